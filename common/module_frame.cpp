@@ -1,0 +1,112 @@
+#include "module_frame.hpp"
+
+#include "error.hpp"
+#include "ref.hpp"
+#include "traceback.hpp"
+
+namespace common {
+namespace {
+
+// spec.<attribute> into `value`, left empty when the attribute is missing.
+bool get_optional_attribute(PyObject* object, const char* attribute, Ref& value) noexcept
+{
+    value = Ref::steal(PyObject_GetAttrString(object, attribute));
+    if (value) return true;
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return false;
+    PyErr_Clear();
+    return true;
+}
+
+// Copies spec.<attribute> to the module's `key`; a missing attribute is
+// skipped, and so is None unless `none_allowed`.
+bool copy_spec_attribute(PyObject* spec, PyObject* module_dict, const char* attribute, const char* key,
+                         bool none_allowed) noexcept
+{
+    Ref value;
+    if (!get_optional_attribute(spec, attribute, value)) return false;
+    if (!value) return true;
+    if (value.get() == Py_None && !none_allowed) return true;
+    return PyDict_SetItemString(module_dict, key, value.get()) == 0;
+}
+
+}  // namespace
+
+bool ModuleFrame::claim_interpreter() noexcept
+{
+    const std::int64_t current = PyInterpreterState_GetID(PyInterpreterState_Get());
+    if (current == -1) return false;
+    std::int64_t expected = -1;
+    if (owner_interpreter_.compare_exchange_strong(expected, current)) return true;
+    if (expected == current) return true;
+    PyErr_SetString(PyExc_ImportError,
+                    "Interpreter change detected - this module can only be loaded into one interpreter per process.");
+    return false;
+}
+
+PyObject* ModuleFrame::create(PyObject* spec) noexcept
+{
+    if (!claim_interpreter()) return nullptr;
+    if (module_ != nullptr) return Ref::borrow(module_).release();
+
+    Ref module_name = Ref::steal(PyObject_GetAttrString(spec, "name"));
+    if (!module_name) return nullptr;
+    Ref module = Ref::steal(PyModule_NewObject(module_name.get()));
+    if (!module) return nullptr;
+    PyObject* module_dict = PyModule_GetDict(module.get());
+    if (!copy_spec_attribute(spec, module_dict, "loader", "__loader__", true) ||
+        !copy_spec_attribute(spec, module_dict, "origin", "__file__", true) ||
+        !copy_spec_attribute(spec, module_dict, "parent", "__package__", true) ||
+        !copy_spec_attribute(spec, module_dict, "submodule_search_locations", "__path__", false)) {
+        return nullptr;
+    }
+    return module.release();
+}
+
+ModuleFrame::ExecStart ModuleFrame::begin_exec(PyObject* module) noexcept
+{
+    if (module_ != nullptr) {
+        if (module_ == module) return ExecStart::already_done;
+        PyErr_Format(PyExc_RuntimeError, "Module '%s' has already been imported. Re-initialisation is not supported.",
+                     name_);
+        return ExecStart::refused;
+    }
+    module_ = Ref::borrow(module).release();
+    globals_ = PyModule_GetDict(module);
+    set_traceback_globals(globals_);
+    added_to_sys_modules_ = false;
+
+    PyObject* builtins = PyImport_AddModule("builtins");  // borrowed
+    if (builtins == nullptr || PyDict_SetItemString(globals_, "__builtins__", builtins) < 0) return ExecStart::failed;
+
+    PyObject* modules = PyImport_GetModuleDict();  // borrowed
+    Ref key = Ref::steal(PyUnicode_FromString(name_));
+    if (!key) return ExecStart::failed;
+    const int present = PyDict_Contains(modules, key.get());
+    if (present < 0) return ExecStart::failed;
+    if (present == 0) {
+        if (PyDict_SetItem(modules, key.get(), module) < 0) return ExecStart::failed;
+        added_to_sys_modules_ = true;
+    }
+    return ExecStart::run_body;
+}
+
+int ModuleFrame::fail_exec(int line) noexcept
+{
+    add_traceback_entry(TracebackSite{init_entry_, source_file_, line});
+    if (added_to_sys_modules_) {
+        // Leave no entry behind for the forgotten object.
+        Ref pending = Ref::steal(PyErr_GetRaisedException());
+        PyObject* modules = PyImport_GetModuleDict();
+        PyObject* entry = PyDict_GetItemString(modules, name_);
+        if (entry == module_ && PyDict_DelItemString(modules, name_) < 0) PyErr_Clear();
+        PyErr_SetRaisedException(pending.release());
+    }
+    Ref forgotten = Ref::steal(module_);
+    module_ = nullptr;
+    globals_ = nullptr;
+    set_traceback_globals(nullptr);
+    added_to_sys_modules_ = false;
+    return -1;
+}
+
+}  // namespace common

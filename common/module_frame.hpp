@@ -1,0 +1,54 @@
+// The frame shared by both modules: multi-phase initialisation that allows
+// one interpreter per process and one initialised module object, which then
+// lives as long as the process.
+#pragma once
+
+#include <Python.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace common {
+
+class ModuleFrame {
+public:
+    // `name` is the module's name, `init_entry` the traceback entry of a
+    // failed initialisation ("init <name>"), `source_file` where it points.
+    constexpr ModuleFrame(const char* name, const char* init_entry, const char* source_file) noexcept
+        : name_(name), init_entry_(init_entry), source_file_(source_file)
+    {
+    }
+
+    // Py_mod_create: the owner interpreter's check, then the existing module
+    // or a new one made from the import spec.
+    PyObject* create(PyObject* spec) noexcept;
+
+    // run_body: go on with the module body; already_done: this very object
+    // was initialised before, nothing to do; refused: another object was,
+    // the RuntimeError is set; failed: call fail_exec.
+    enum class ExecStart { run_body, already_done, refused, failed };
+    // First half of Py_mod_exec: refuses a second module object, records the
+    // module, sets __builtins__ and enters it in sys.modules.
+    ExecStart begin_exec(PyObject* module) noexcept;
+    // Called with the exception set when the body failed: adds the
+    // initialisation traceback entry and forgets the module so that the next
+    // import starts afresh. Returns -1 for the exec slot.
+    int fail_exec(int line) noexcept;
+
+    // The initialised module's namespace (borrowed), or NULL before.
+    PyObject* globals() const noexcept { return globals_; }
+    const char* name() const noexcept { return name_; }
+
+private:
+    bool claim_interpreter() noexcept;
+
+    const char* name_;
+    const char* init_entry_;
+    const char* source_file_;
+    std::atomic<std::int64_t> owner_interpreter_{-1};
+    PyObject* module_ = nullptr;   // strong; kept for the process once initialised
+    PyObject* globals_ = nullptr;  // borrowed from module_
+    bool added_to_sys_modules_ = false;
+};
+
+}  // namespace common

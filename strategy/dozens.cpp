@@ -1,0 +1,208 @@
+// Dozen classification and the history patterns.
+//
+//     def get_dozen(result):
+//         if 1 <= result and result <= 12: return 1
+//         elif 13 <= result and result <= 24: return 2
+//         elif 25 <= result and result <= 36: return 3
+//         else: return 0
+//
+// Each pattern walks the history from its newest end and stops as soon as
+// its answer is fixed, so its cost does not grow with the history.
+
+#include <climits>
+
+#include "amount.hpp"
+#include "tarvel.hpp"
+
+namespace tarvel {
+namespace {
+
+using common::check;
+using common::check_status;
+
+// One range test as interpreted code makes it: the lower bound first, the
+// upper bound only when the lower one holds.
+bool within(PyObject* result, long low, long high)
+{
+    Ref low_bound = amount::integer(low);
+    if (!amount::less_equal(low_bound.get(), result)) return false;
+    Ref high_bound = amount::integer(high);
+    return amount::less_equal(result, high_bound.get());
+}
+
+long dozen_of_whole(long long value)
+{
+    if (1 <= value && value <= 12) return 1;
+    if (13 <= value && value <= 24) return 2;
+    if (25 <= value && value <= 36) return 3;
+    return 0;
+}
+
+long dozen_of_float(double value)  // NaN fails every test and gives 0
+{
+    if (1.0 <= value && value <= 12.0) return 1;
+    if (13.0 <= value && value <= 24.0) return 2;
+    if (25.0 <= value && value <= 36.0) return 3;
+    return 0;
+}
+
+// entry == value, as `if entry == value` tests it.
+bool equals(PyObject* entry, long value)
+{
+    if (PyLong_CheckExact(entry)) {
+        int overflow = 0;
+        const long whole = PyLong_AsLongAndOverflow(entry, &overflow);
+        return overflow == 0 && whole == value;
+    }
+    Ref other = amount::integer(value);
+    return amount::equal(entry, other.get());
+}
+
+bool differs(PyObject* a, PyObject* b) { return amount::compare(a, b, Py_NE); }
+
+// Walks `lst` newest first, as reversed(lst) would, handing each entry (an
+// owned reference) to `visit` until it returns false.
+template <class Visit>
+void walk_newest_first(PyObject* lst, Visit&& visit)
+{
+    if (PyList_CheckExact(lst)) {
+        // The list may change under a comparison: re-check the size each time.
+        for (Py_ssize_t i = PyList_GET_SIZE(lst) - 1; i >= 0 && i < PyList_GET_SIZE(lst); --i) {
+            Ref entry = Ref::borrow(PyList_GET_ITEM(lst, i));
+            if (!visit(entry.get())) return;
+        }
+        return;
+    }
+    Ref iterator = check(PyObject_CallOneArg(reinterpret_cast<PyObject*>(&PyReversed_Type), lst));
+    for (;;) {
+        Ref entry = Ref::steal(PyIter_Next(iterator.get()));
+        if (!entry) {
+            if (PyErr_Occurred()) common::throw_python_error();
+            return;
+        }
+        if (!visit(entry.get())) return;
+    }
+}
+
+Ref list_of(std::initializer_list<long> values)
+{
+    Ref list = check(PyList_New(0));
+    for (long value : values) {
+        Ref item = amount::integer(value);
+        check_status(PyList_Append(list.get(), item.get()));
+    }
+    return list;
+}
+
+Ref two_and_last_outer(PyObject* lst, bool take_the_loser)
+{
+    Ref found = list_of({2});
+    walk_newest_first(lst, [&](PyObject* entry) {
+        long appended = 0;
+        if (equals(entry, 1)) appended = take_the_loser ? 3 : 1;
+        else if (equals(entry, 3)) appended = take_the_loser ? 1 : 3;
+        else return true;
+        if (take_the_loser) {
+            Ref other = amount::integer(appended);
+            check_status(PyList_Append(found.get(), other.get()));
+        } else {
+            check_status(PyList_Append(found.get(), entry));
+        }
+        return false;
+    });
+    return found;
+}
+
+}  // namespace
+
+long dozen_of(PyObject* result)
+{
+    if (PyLong_CheckExact(result)) {
+        int overflow = 0;
+        const long long value = PyLong_AsLongLongAndOverflow(result, &overflow);
+        return overflow != 0 ? 0 : dozen_of_whole(value);
+    }
+    if (PyFloat_CheckExact(result)) return dozen_of_float(PyFloat_AS_DOUBLE(result));
+    if (within(result, 1, 12)) return 1;
+    if (within(result, 13, 24)) return 2;
+    if (within(result, 25, 36)) return 3;
+    return 0;
+}
+
+// ---- entry points ------------------------------------------------------------
+
+PyObject* get_dozen(PyObject*, PyObject* result)
+{
+    static const common::TracebackSite site{"Tarvel.get_dozen", "strategy/dozens.cpp", __LINE__};
+    return common::guarded_call(site, [&] { return amount::integer(dozen_of(result)); });
+}
+
+//     collected = []
+//     for entry in reversed(lst):
+//         if entry == 0: continue
+//         if len(collected) == 2: break
+//         if not collected or entry != collected[-1]: collected.append(entry)
+//     return collected[::-1]
+PyObject* last_two_hit(PyObject*, PyObject* lst)
+{
+    static const common::TracebackSite site{"Tarvel.last_two_hit", "strategy/dozens.cpp", __LINE__};
+    return common::guarded_call(site, [&] {
+        Ref newest, older;  // collected[0], collected[1]
+        walk_newest_first(lst, [&](PyObject* entry) {
+            if (equals(entry, 0)) return true;
+            if (older) return false;
+            if (!newest) newest = Ref::borrow(entry);
+            else if (differs(entry, newest.get())) older = Ref::borrow(entry);
+            return true;
+        });
+        Ref collected = check(PyList_New(0));
+        if (older) check_status(PyList_Append(collected.get(), older.get()));
+        if (newest) check_status(PyList_Append(collected.get(), newest.get()));
+        return collected;
+    });
+}
+
+//     for entry in reversed(lst):
+//         if entry != 0: losers = [1, 2, 3]; losers.remove(entry); return losers
+//     return [1, 2, 3]
+PyObject* last_two_losers(PyObject*, PyObject* lst)
+{
+    static const common::TracebackSite site{"Tarvel.last_two_losers", "strategy/dozens.cpp", __LINE__};
+    return common::guarded_call(site, [&] {
+        Ref newest;
+        walk_newest_first(lst, [&](PyObject* entry) {
+            if (equals(entry, 0)) return true;
+            newest = Ref::borrow(entry);
+            return false;
+        });
+        Ref losers = list_of({1, 2, 3});
+        if (newest) {
+            static Name remove{"remove"};
+            common::call_method(losers.get(), remove, newest.get());
+        }
+        return losers;
+    });
+}
+
+//     found = [2]
+//     for entry in reversed(lst):
+//         if entry == 1 or entry == 3: found.append(entry); break
+//     return found
+PyObject* two_and_last_one_hit(PyObject*, PyObject* lst)
+{
+    static const common::TracebackSite site{"Tarvel.two_and_last_one_hit", "strategy/dozens.cpp", __LINE__};
+    return common::guarded_call(site, [&] { return two_and_last_outer(lst, false); });
+}
+
+//     found = [2]
+//     for entry in reversed(lst):
+//         if entry == 1: found.append(3); break
+//         elif entry == 3: found.append(1); break
+//     return found
+PyObject* two_and_last_one_non_hit(PyObject*, PyObject* lst)
+{
+    static const common::TracebackSite site{"Tarvel.two_and_last_one_non_hit", "strategy/dozens.cpp", __LINE__};
+    return common::guarded_call(site, [&] { return two_and_last_outer(lst, true); });
+}
+
+}  // namespace tarvel

@@ -1,0 +1,43 @@
+"""Shared test set-up: where the modules and the host layer come from."""
+
+import os
+import subprocess
+import sys
+import textwrap
+from pathlib import Path
+
+import pytest
+
+ROOT = Path(__file__).resolve().parent.parent
+HOST_DIR = ROOT / "host"
+
+# A development build (TARVEL_BUILD_DIR=build/dev) goes before the installed one.
+_build_dir = os.environ.get("TARVEL_BUILD_DIR")
+if _build_dir:
+    sys.path.insert(0, str((ROOT / _build_dir).resolve()))
+sys.path.insert(0, str(HOST_DIR))
+
+
+def module_path():
+    """sys.path for a child interpreter that must find the same modules."""
+    return os.pathsep.join(p for p in sys.path if p)
+
+
+@pytest.fixture
+def run_python(tmp_path):
+    """Runs code in a fresh interpreter (the modules initialise once per
+    process); returns the completed process. `path` goes in front of sys.path."""
+
+    def run(code, path=(), env=None, check=True, cwd=None):
+        child_env = dict(os.environ)
+        child_env["PYTHONPATH"] = os.pathsep.join([*map(str, path), module_path()])
+        child_env.update(env or {})
+        done = subprocess.run(
+            [sys.executable, "-c", textwrap.dedent(code)],
+            capture_output=True, text=True, env=child_env, cwd=cwd or tmp_path, timeout=300,
+        )
+        if check and done.returncode != 0:
+            raise AssertionError(f"child failed:\n{done.stdout}\n{done.stderr}")
+        return done
+
+    return run
