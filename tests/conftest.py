@@ -26,11 +26,15 @@ def module_path():
 @pytest.fixture
 def run_python(tmp_path):
     """Runs code in a fresh interpreter (the modules initialise once per
-    process); returns the completed process. `path` goes in front of sys.path."""
+    process); returns the completed process. `path` goes in front of sys.path;
+    without `host_layer` the host modules come only from `path`."""
 
-    def run(code, path=(), env=None, check=True, cwd=None):
+    def run(code, path=(), env=None, check=True, cwd=None, host_layer=True):
         child_env = dict(os.environ)
-        child_env["PYTHONPATH"] = os.pathsep.join([*map(str, path), module_path()])
+        inherited = module_path()
+        if not host_layer:  # the child finds host modules only in `path`
+            inherited = os.pathsep.join(p for p in inherited.split(os.pathsep) if Path(p) != HOST_DIR)
+        child_env["PYTHONPATH"] = os.pathsep.join([*map(str, path), inherited])
         child_env.update(env or {})
         done = subprocess.run(
             [sys.executable, "-c", textwrap.dedent(code)],
