@@ -6,7 +6,10 @@ from fractions import Fraction
 import pytest
 from hypothesis import given, settings, strategies as st
 
-from conftest import CASINO, TABLE
+import Kestrune
+
+CASINO = Kestrune.DEFAULT_CASINO
+TABLE = Kestrune.DEFAULT_TABLE
 
 HIGH_ROLLER = "Orvane High Roller"
 CURRENCY = "USD"

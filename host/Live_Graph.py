@@ -1,0 +1,317 @@
+"""The live statistics window: the balance of a run against its spins.
+
+``LiveGraph`` is a Tk window with one canvas.  The run that owns it calls
+``update_graph`` with its spin counts and balances, then ``keep_alive`` so
+the window can handle its events, and at the end ``run``, which returns when
+the window is closed.  The window copies what it is handed, so the run may
+go on changing its own lists.
+
+For unattended runs the window can close itself and leave a PNG of the
+chart behind::
+
+    Live_Graph.configure(auto_close_after=2.0, png_path="out/chart.png")
+
+(or the same keywords to ``LiveGraph``).  The PNG is drawn with Pillow from
+the same drawing list as the canvas, when ``run`` ends or ``save_png`` is
+called.
+"""
+
+import math
+import tkinter as tk
+
+WIDTH = 900
+HEIGHT = 520
+MARGIN_LEFT = 80
+MARGIN_RIGHT = 30
+MARGIN_TOP = 70
+MARGIN_BOTTOM = 50
+
+BACKGROUND = "#ffffff"
+GRID = "#e5e7eb"
+AXIS = "#374151"
+TEXT = "#111827"
+MUTED = "#6b7280"
+CURVE = "#1d4ed8"
+START_LINE = "#9ca3af"
+STAKE = "#b45309"
+
+_UNSET = object()
+_settings = {"auto_close_after": None, "png_path": None}
+
+last_graph = None
+
+
+def configure(*, auto_close_after=_UNSET, png_path=_UNSET):
+    """Defaults for windows made from now on.
+
+    auto_close_after: seconds after ``run`` starts at which the window
+        closes itself (None: it stays until the user closes it).
+    png_path: where ``run`` saves a PNG of the chart when it ends (None: no
+        PNG).
+    """
+    if auto_close_after is not _UNSET:
+        if auto_close_after is not None and auto_close_after < 0:
+            raise ValueError("auto_close_after must not be negative")
+        _settings["auto_close_after"] = auto_close_after
+    if png_path is not _UNSET:
+        _settings["png_path"] = png_path
+
+
+class LiveGraph:
+    def __init__(self, title, strategy, icon, initial_balance, *,
+                 auto_close_after=_UNSET, png_path=_UNSET):
+        global last_graph
+        self.title = title
+        self.strategy = strategy
+        self.initial_balance = initial_balance
+        self.auto_close_after = (_settings["auto_close_after"]
+                                 if auto_close_after is _UNSET else auto_close_after)
+        self.png_path = _settings["png_path"] if png_path is _UNSET else png_path
+        self.heading = strategy
+        self.spins = [0]
+        self.balances = [initial_balance]
+        self.stake = 0
+        self.updates = 0
+        self.closed = False
+
+        self.root = tk.Tk()
+        self.root.title(f"{title} - {strategy}")
+        try:
+            self.root.iconbitmap(icon)
+        except tk.TclError:
+            pass                      # no usable icon file: keep Tk's own
+        self.canvas = tk.Canvas(self.root, width=WIDTH, height=HEIGHT,
+                                background=BACKGROUND, highlightthickness=0)
+        self.canvas.pack(fill="both", expand=True)
+        self.root.protocol("WM_DELETE_WINDOW", self.close)
+        self._draw()
+        self.root.update()
+        last_graph = self
+
+    # --- what the run calls ---------------------------------------------
+    def update_graph(self, title, spins, balances, stake):
+        spins, balances = list(spins), list(balances)
+        if len(spins) != len(balances):
+            raise ValueError(f"{len(spins)} spin counts for {len(balances)} balances")
+        self.heading = str(title)
+        self.spins, self.balances, self.stake = spins, balances, stake
+        self.updates += 1
+        if not self.closed:
+            self._draw()
+
+    def keep_alive(self):
+        """Handle the window's pending events and return."""
+        if self.closed:
+            return
+        try:
+            self.root.update()
+        except tk.TclError:
+            self.closed = True
+
+    def run(self):
+        """Show the window until it is closed; then save the PNG if asked."""
+        try:
+            if not self.closed:
+                if self.auto_close_after is not None:
+                    self.root.after(int(self.auto_close_after * 1000), self.close)
+                self.root.mainloop()
+                if not self.closed:
+                    self.close()
+        finally:
+            if self.png_path:
+                self.save_png(self.png_path)
+
+    # --- the rest -----------------------------------------------------------
+    def close(self):
+        if self.closed:
+            return
+        self.closed = True
+        try:
+            self.root.destroy()
+        except tk.TclError:
+            pass
+
+    def items(self):
+        """The drawing list of the chart as it stands (see chart_items)."""
+        return chart_items(WIDTH, HEIGHT, self.heading, self.spins, self.balances,
+                           self.stake, self.initial_balance)
+
+    def save_png(self, path):
+        render_png(self.items(), WIDTH, HEIGHT, path)
+        return path
+
+    def _draw(self):
+        c = self.canvas
+        c.delete("all")
+        for item in self.items():
+            kind = item[0]
+            if kind == "line":
+                _, points, colour, width, dash = item
+                flat = [v for p in points for v in p]
+                if len(points) == 1:
+                    flat = flat * 2
+                c.create_line(*flat, fill=colour, width=width,
+                              dash=(4, 4) if dash else (),
+                              tags=("curve",) if colour == CURVE else ())
+            elif kind == "dot":
+                _, (x, y), r, colour = item
+                c.create_oval(x - r, y - r, x + r, y + r, fill=colour, outline=colour)
+            elif kind == "text":
+                _, (x, y), text, colour, size, anchor, bold = item
+                c.create_text(x, y, text=text, fill=colour, anchor=anchor,
+                              font=("Helvetica", -size, "bold" if bold else "normal"))
+
+
+def chart_items(width, height, heading, spins, balances, stake, initial_balance):
+    """What the chart shows, as a list of drawing items in canvas pixels.
+
+    ("line", [(x, y), ...], colour, width, dashed)
+    ("dot", (x, y), radius, colour)
+    ("text", (x, y), text, colour, pixel size, anchor, bold)
+    """
+    left, top = MARGIN_LEFT, MARGIN_TOP
+    right, bottom = width - MARGIN_RIGHT, height - MARGIN_BOTTOM
+    items = [
+        ("text", (left, 18), heading, TEXT, 22, "nw", True),
+        ("text", (right, 14), f"Stake: {stake}", STAKE, 16, "ne", True),
+    ]
+    if balances:
+        items.append(("text", (right, 38), f"Balance: {balances[-1]}    "
+                      f"Spins: {spins[-1]}", MUTED, 14, "ne", False))
+
+    xs = [float(s) for s in spins] or [0.0]
+    ys = [float(b) for b in balances] + [float(initial_balance)]
+    x_lo, x_hi = min(xs), max(xs)
+    if x_hi - x_lo < 1:
+        x_hi = x_lo + 1
+    y_lo, y_hi = min(ys), max(ys)
+    if y_hi - y_lo < 1e-9:
+        y_lo, y_hi = y_lo - 1, y_hi + 1
+    pad = (y_hi - y_lo) * 0.08
+    y_lo, y_hi = y_lo - pad, y_hi + pad
+
+    def px(x):
+        return left + (x - x_lo) / (x_hi - x_lo) * (right - left)
+
+    def py(y):
+        return bottom - (y - y_lo) / (y_hi - y_lo) * (bottom - top)
+
+    for tick in _ticks(y_lo, y_hi):
+        y = py(tick)
+        items.append(("line", [(left, y), (right, y)], GRID, 1, False))
+        items.append(("text", (left - 8, y), _label(tick), MUTED, 12, "e", False))
+    for tick in _ticks(x_lo, x_hi, integer=True):
+        x = px(tick)
+        items.append(("line", [(x, top), (x, bottom)], GRID, 1, False))
+        items.append(("text", (x, bottom + 8), _label(tick), MUTED, 12, "n", False))
+    items.append(("line", [(left, top), (left, bottom), (right, bottom)], AXIS, 1, False))
+    items.append(("text", ((left + right) / 2, height - 16), "spins", MUTED, 12, "center", False))
+
+    start_y = py(float(initial_balance))
+    items.append(("line", [(left, start_y), (right, start_y)], START_LINE, 1, True))
+
+    points = [(px(x), py(float(b))) for x, b in zip(xs, balances)]
+    if points:
+        points = _thin(points, int(right - left))
+        items.append(("line", points, CURVE, 2, False))
+        items.append(("dot", points[-1], 4, CURVE))
+    return items
+
+
+def render_png(items, width, height, path):
+    """Draw a drawing list (chart_items) into a PNG file with Pillow."""
+    from PIL import Image, ImageDraw, ImageFont
+
+    image = Image.new("RGB", (width, height), BACKGROUND)
+    draw = ImageDraw.Draw(image)
+    fonts = {}
+
+    def font(size, bold):
+        key = (size, bold)
+        if key not in fonts:
+            names = (["DejaVuSans-Bold.ttf"] if bold else []) + ["DejaVuSans.ttf"]
+            for name in names:
+                try:
+                    fonts[key] = ImageFont.truetype(name, size)
+                    break
+                except OSError:
+                    continue
+            else:
+                try:
+                    fonts[key] = ImageFont.load_default(size)
+                except TypeError:           # Pillow before 10.1
+                    fonts[key] = ImageFont.load_default()
+        return fonts[key]
+
+    anchors = {"nw": "la", "ne": "ra", "e": "rm", "w": "lm", "n": "ma",
+               "s": "md", "center": "mm"}
+    for item in items:
+        kind = item[0]
+        if kind == "line":
+            _, points, colour, line_width, dash = item
+            if dash:
+                for a, b in zip(points, points[1:]):
+                    for seg in _dashes(a, b, 4, 4):
+                        draw.line(seg, fill=colour, width=line_width)
+            elif len(points) == 1:
+                draw.point(points, fill=colour)
+            else:
+                draw.line(points, fill=colour, width=line_width, joint="curve")
+        elif kind == "dot":
+            _, (x, y), r, colour = item
+            draw.ellipse((x - r, y - r, x + r, y + r), fill=colour)
+        elif kind == "text":
+            _, xy, text, colour, size, anchor, bold = item
+            draw.text(xy, text, fill=colour, font=font(size, bold),
+                      anchor=anchors.get(anchor, "la"))
+    image.save(path, "PNG")
+
+
+def _ticks(lo, hi, integer=False, count=5):
+    span = hi - lo
+    raw = span / count
+    step = 10 ** math.floor(math.log10(raw))
+    for m in (1, 2, 5, 10):
+        if m * step >= raw:
+            step *= m
+            break
+    if integer:
+        step = max(1, round(step))
+    first = math.ceil(lo / step) * step
+    ticks = []
+    value = first
+    while value <= hi + 1e-9 * span:
+        ticks.append(round(value, 10))
+        value += step
+    return ticks
+
+
+def _label(value):
+    if float(value).is_integer():
+        return str(int(value))
+    return f"{value:g}"
+
+
+def _thin(points, most):
+    """At most about ``most`` points, keeping the first and the last."""
+    if len(points) <= max(most, 2):
+        return points
+    step = len(points) / most
+    kept = [points[int(i * step)] for i in range(most)]
+    if kept[-1] != points[-1]:
+        kept.append(points[-1])
+    return kept
+
+
+def _dashes(a, b, on, off):
+    (x0, y0), (x1, y1) = a, b
+    length = math.hypot(x1 - x0, y1 - y0)
+    if length == 0:
+        return []
+    dx, dy = (x1 - x0) / length, (y1 - y0) / length
+    segments, pos = [], 0.0
+    while pos < length:
+        end = min(pos + on, length)
+        segments.append([(x0 + dx * pos, y0 + dy * pos), (x0 + dx * end, y0 + dy * end)])
+        pos = end + off
+    return segments
