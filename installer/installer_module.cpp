@@ -1,0 +1,235 @@
+// The Add_strategy_Tarvel module: its frame towards the interpreter and the
+// body that installs the strategy into the host's page and script on import.
+//
+//     import os, sys
+//     def add_code_after_line(...): ...          # and the two others
+//     code1 = ...; code2 = ...; code3 = ...; code4 = ...
+//     fallback = os.path.dirname(os.path.abspath(__file__))
+//     try: base_path = sys._MEIPASS
+//     except AttributeError: base_path = fallback
+//     file_path_html = os.path.join(base_path, "index.html")
+//     file_path_js = os.path.join(base_path, "scripts.js")
+//     add_code_after_line(file_path_html, code1, <entry anchor>)
+//     add_code_after_two_lines(file_path_html, code2, <form anchor>)
+//     add_code_after_line(file_path_js, code3, <call anchor>)
+//     add_code_after_three_lines(file_path_js, code4, <function anchor>)
+//
+// A step whose text the file already holds is left out, so that installing
+// again does not put a second entry, form, call or function into the files.
+// Each step reports its own failure and the body goes on.
+//
+// One interpreter per process, one module object for the process, as for
+// the strategy module.
+
+#include <Python.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "installer.hpp"
+#include "line_insertion.hpp"
+#include "text_file.hpp"
+#include "ui_texts.hpp"
+#include "../common/module_frame.hpp"
+
+namespace installer {
+namespace {
+
+using common::call;
+using common::call_method;
+using common::check;
+using common::check_status;
+using common::get_attribute;
+
+common::ModuleFrame frame{"Add_strategy_Tarvel", "init Add_strategy_Tarvel", "installer/installer_module.cpp"};
+
+// ---- helpers ---------------------------------------------------------------
+
+template <class Function>
+PyCFunction as_cfunction(Function* function)
+{
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
+}
+
+Ref text_object(std::string_view text)
+{
+    return check(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+}
+
+void bind(PyObject* globals, Name& name, PyObject* value)
+{
+    check_status(PyDict_SetItem(globals, name.get(), value));
+}
+
+// ---- the function table, in binding order -----------------------------------
+
+constexpr int keywords = METH_FASTCALL | METH_KEYWORDS;
+
+PyMethodDef function_table[] = {
+    {"add_code_after_line",        as_cfunction(add_code_after_line),        keywords, nullptr},
+    {"add_code_after_two_lines",   as_cfunction(add_code_after_two_lines),   keywords, nullptr},
+    {"add_code_after_three_lines", as_cfunction(add_code_after_three_lines), keywords, nullptr},
+    {nullptr, nullptr, 0, nullptr}
+};
+
+// ---- module body -----------------------------------------------------------
+
+Name os_name{"os"}, sys_name{"sys"};
+Name insert_after_line{"add_code_after_line"}, insert_after_two_lines{"add_code_after_two_lines"},
+    insert_after_three_lines{"add_code_after_three_lines"};
+Name code1{"code1"}, code2{"code2"}, code3{"code3"}, code4{"code4"};
+Name base_path{"base_path"}, file_path_html{"file_path_html"}, file_path_js{"file_path_js"};
+
+void import_into(PyObject* globals, Name& name)
+{
+    Ref module = check(PyImport_ImportModuleLevelObject(name.get(), globals, nullptr, nullptr, 0));
+    bind(globals, name, module.get());
+}
+
+void make_functions(PyObject* globals)
+{
+    Ref module_name = check(PyUnicode_FromString(frame.name()));
+    for (PyMethodDef* definition = function_table; definition->ml_name != nullptr; ++definition) {
+        Ref function = check(PyCFunction_NewEx(definition, nullptr, module_name.get()));
+        check_status(PyDict_SetItemString(globals, definition->ml_name, function.get()));
+    }
+}
+
+void set_texts(PyObject* globals)
+{
+    namespace texts = ui_texts;
+    bind(globals, code1, text_object(texts::compose(texts::strategy_entry)).get());
+    bind(globals, code2, text_object(texts::compose(texts::option_form)).get());
+    bind(globals, code3, text_object(texts::compose(texts::startup_call)).get());
+    bind(globals, code4, text_object(texts::compose(texts::toggle_function)).get());
+}
+
+// The directory of the host's files: the bundle's unpack directory when the
+// host runs from a one-file bundle, else the directory of this module's file.
+void set_paths(PyObject* globals)
+{
+    static Name path{"path"}, abspath{"abspath"}, dirname{"dirname"}, join{"join"}, own_file{"__file__"},
+        unpack_directory{"_MEIPASS"}, index_html{"index.html"}, scripts_js{"scripts.js"};
+
+    Ref os_path = get_attribute(global(os_name).get(), path);
+    Ref own_directory =
+        call_method(os_path.get(), dirname, call_method(os_path.get(), abspath, global(own_file).get()).get());
+    Ref directory = Ref::steal(PyObject_GetAttr(global(sys_name).get(), unpack_directory.get()));
+    if (!directory) {
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) common::throw_python_error();
+        PyErr_Clear();
+        directory = own_directory;
+    }
+    bind(globals, base_path, directory.get());
+
+    os_path = get_attribute(global(os_name).get(), path);
+    bind(globals, file_path_html, call_method(os_path.get(), join, global(base_path).get(), index_html.get()).get());
+    os_path = get_attribute(global(os_name).get(), path);
+    bind(globals, file_path_js, call_method(os_path.get(), join, global(base_path).get(), scripts_js.get()).get());
+}
+
+// Whether the file's text holds `code` already. A file that cannot be read
+// counts as not holding it: the step then runs and reports the failure.
+bool already_holds(PyObject* file_path, PyObject* code)
+{
+    bool holds = false;
+    if (common::run_translating([&] { holds = check_status(PySequence_Contains(read_text(file_path).get(), code)) == 1; })) {
+        return holds;
+    }
+    if (!PyErr_ExceptionMatches(PyExc_Exception)) common::throw_python_error();
+    PyErr_Clear();
+    return false;
+}
+
+struct Step {
+    Name& operation;
+    Name& file_path;
+    Name& code;
+    std::string anchor;
+};
+
+void install(std::array<Step, 4>& steps)
+{
+    for (Step& step : steps) {
+        Ref file_path = global(step.file_path);
+        Ref code = global(step.code);
+        if (already_holds(file_path.get(), code.get())) continue;
+        Ref anchor = text_object(step.anchor);
+        call(global(step.operation).get(), file_path.get(), code.get(), anchor.get());
+    }
+}
+
+void run_body(PyObject* globals)
+{
+    import_into(globals, os_name);
+    import_into(globals, sys_name);
+    make_functions(globals);
+    set_texts(globals);
+    set_paths(globals);
+
+    std::array<Step, 4> steps{{
+        {insert_after_line, file_path_html, code1, std::string(ui_texts::strategy_entry_anchor)},
+        {insert_after_two_lines, file_path_html, code2, ui_texts::indented(ui_texts::option_form_anchor)},
+        {insert_after_line, file_path_js, code3, std::string(ui_texts::startup_call_anchor)},
+        {insert_after_three_lines, file_path_js, code4, std::string(ui_texts::toggle_function_anchor)},
+    }};
+    install(steps);
+}
+
+// ---- slots -----------------------------------------------------------------
+
+PyObject* installer_create(PyObject* spec, PyModuleDef*) { return frame.create(spec); }
+
+int installer_exec(PyObject* module)
+{
+    switch (frame.begin_exec(module)) {
+    case common::ModuleFrame::ExecStart::already_done: return 0;
+    case common::ModuleFrame::ExecStart::refused: return -1;
+    case common::ModuleFrame::ExecStart::failed: return frame.fail_exec(__LINE__);
+    case common::ModuleFrame::ExecStart::run_body: break;
+    }
+    if (common::run_translating([&] { run_body(frame.globals()); })) return 0;
+    return frame.fail_exec(__LINE__);
+}
+
+PyModuleDef_Slot installer_slots[] = {
+    {Py_mod_create, reinterpret_cast<void*>(installer_create)},
+    {Py_mod_exec, reinterpret_cast<void*>(installer_exec)},
+    // Every interpreter must reach the create step, whose own check then
+    // refuses all but the first.
+    {Py_mod_multiple_interpreters, Py_MOD_PER_INTERPRETER_GIL_SUPPORTED},
+    {0, nullptr}
+};
+
+// ---- module definition -------------------------------------------------------
+
+// No m_methods: the exec step makes the functions, in their place among the
+// module's globals.
+PyModuleDef installer_module = {
+    .m_base = PyModuleDef_HEAD_INIT,
+    .m_name = "Add_strategy_Tarvel",
+    .m_doc = nullptr,
+    .m_size = 0,
+    .m_methods = nullptr,
+    .m_slots = installer_slots,
+    .m_traverse = nullptr,
+    .m_clear = nullptr,
+    .m_free = nullptr,
+};
+
+}  // namespace
+
+PyObject* globals()
+{
+    PyObject* namespace_dict = frame.globals();
+    if (namespace_dict == nullptr) {
+        PyErr_SetString(PyExc_RuntimeError, "module 'Add_strategy_Tarvel' is not initialised");
+        common::throw_python_error();
+    }
+    return namespace_dict;
+}
+
+}  // namespace installer
+
+PyMODINIT_FUNC PyInit_Add_strategy_Tarvel(void) { return PyModuleDef_Init(&installer::installer_module); }

@@ -1,0 +1,161 @@
+// Text inserted after the first line that contains an anchor.
+//
+//     def add_code_after_line(file_path, code_to_add, target_line):
+//         try:
+//             with open(file_path, 'r') as file:
+//                 lines = file.readlines()
+//             new_lines = []
+//             code_added = False
+//             for i, line in enumerate(lines):
+//                 new_lines.append(line)
+//                 if not code_added and target_line in line:
+//                     ...                     # what each operation copies, see AtAnchor
+//                     new_lines.append(code_to_add)
+//                     code_added = True
+//             if not code_added:
+//                 print(f"Target line '{target_line}' not found in file. Code not added.")
+//                 return
+//             <file_path gets the text of new_lines>   # replace_contents
+//         except Exception as e:
+//             print(f"An error occurred: {e}")
+//
+// The lines copied in front of the text are copied again on their own turn,
+// so they stand both before and after it.
+
+#include <array>
+
+#include "line_insertion.hpp"
+#include "installer.hpp"
+#include "text_file.hpp"
+#include "../common/arguments.hpp"
+
+namespace installer {
+namespace {
+
+using common::call_method;
+using common::check;
+using common::check_status;
+
+enum class AtAnchor {
+    // if line.endswith('\n'): new_lines[-1] = line.rstrip('\n')
+    drop_line_break,
+    // if i + 1 < len(lines): new_lines.append(lines[i + 1])
+    copy_next_line,
+    // if i + 3 < len(lines): new_lines.extend(lines[i + 1:i + 4])
+    copy_next_three_lines,
+};
+
+constexpr const char* parameters[] = {"file_path", "code_to_add", "target_line"};
+
+Name line_feed{"\n"};
+Name empty{""};
+
+void print(PyObject* text)
+{
+    static Name print_name{"print"};
+    common::call(global(print_name).get(), text);
+}
+
+void append(PyObject* list, PyObject* item) { check_status(PyList_Append(list, item)); }
+
+// The result list, or an empty Ref when no line holds the anchor.
+Ref with_insertion(PyObject* lines, PyObject* code_to_add, PyObject* target_line, AtAnchor at_anchor)
+{
+    static Name endswith{"endswith"}, rstrip{"rstrip"};
+    const Py_ssize_t count = PyTuple_GET_SIZE(lines);
+    Ref new_lines = check(PyList_New(0));
+    bool code_added = false;
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        PyObject* line = PyTuple_GET_ITEM(lines, i);  // borrowed from the tuple
+        append(new_lines.get(), line);
+        if (code_added || check_status(PySequence_Contains(line, target_line)) == 0) continue;
+        switch (at_anchor) {
+        case AtAnchor::drop_line_break:
+            if (common::truth(call_method(line, endswith, line_feed.get()).get())) {
+                Ref stripped = call_method(line, rstrip, line_feed.get());
+                check_status(PyList_SetItem(new_lines.get(), PyList_GET_SIZE(new_lines.get()) - 1, stripped.release()));
+            }
+            break;
+        case AtAnchor::copy_next_line:
+            if (i + 1 < count) append(new_lines.get(), PyTuple_GET_ITEM(lines, i + 1));
+            break;
+        case AtAnchor::copy_next_three_lines:
+            if (i + 3 < count) {
+                for (Py_ssize_t next = i + 1; next <= i + 3; ++next) append(new_lines.get(), PyTuple_GET_ITEM(lines, next));
+            }
+            break;
+        }
+        append(new_lines.get(), code_to_add);
+        code_added = true;
+    }
+    if (!code_added) return Ref();
+    return new_lines;
+}
+
+void insert(PyObject* file_path, PyObject* code_to_add, PyObject* target_line, AtAnchor at_anchor)
+{
+    // A tuple, so that the walk sees the lines as they were read.
+    Ref lines = check(PySequence_Tuple(read_lines(file_path).get()));
+    Ref new_lines = with_insertion(lines.get(), code_to_add, target_line, at_anchor);
+    if (!new_lines) {
+        Ref shown = check(PyObject_Format(target_line, empty.get()));
+        print(check(PyUnicode_FromFormat("Target line '%U' not found in file. Code not added.", shown.get())).get());
+        return;
+    }
+    replace_contents(file_path, new_lines.get());
+}
+
+// except Exception as e: print(f"An error occurred: {e}")
+// Anything outside the ordinary exceptions (an interrupt, a request to exit)
+// stays set and leaves the function.
+void report_ordinary_error()
+{
+    if (!PyErr_ExceptionMatches(PyExc_Exception)) common::throw_python_error();
+    Ref error = Ref::steal(PyErr_GetRaisedException());
+    Ref shown = check(PyObject_Format(error.get(), empty.get()));
+    print(check(PyUnicode_FromFormat("An error occurred: %U", shown.get())).get());
+}
+
+PyObject* run_insertion(const char* name, const common::TracebackSite& site, AtAnchor at_anchor,
+                        PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
+{
+    return common::guarded_call(site, [&] {
+        const common::Signature signature{name, parameters, 3, 3};
+        std::array<PyObject*, 3> given{};
+        common::parse_arguments(signature, args, nargs, kwnames, given.data());
+        if (!common::run_translating([&] { insert(given[0], given[1], given[2], at_anchor); })) {
+            report_ordinary_error();
+        }
+        return Ref::borrow(Py_None);
+    });
+}
+
+}  // namespace
+
+// ---- entry points ------------------------------------------------------------
+
+// … A without its "\n", T, N1, N2, …
+PyObject* add_code_after_line(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
+{
+    static const common::TracebackSite site{"Add_strategy_Tarvel.add_code_after_line", "installer/line_insertion.cpp",
+                                            __LINE__};
+    return run_insertion("add_code_after_line", site, AtAnchor::drop_line_break, args, nargs, kwnames);
+}
+
+// … A, N1, T, N1, N2, …
+PyObject* add_code_after_two_lines(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
+{
+    static const common::TracebackSite site{"Add_strategy_Tarvel.add_code_after_two_lines",
+                                            "installer/line_insertion.cpp", __LINE__};
+    return run_insertion("add_code_after_two_lines", site, AtAnchor::copy_next_line, args, nargs, kwnames);
+}
+
+// … A, N1, N2, N3, T, N1, N2, N3, …
+PyObject* add_code_after_three_lines(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
+{
+    static const common::TracebackSite site{"Add_strategy_Tarvel.add_code_after_three_lines",
+                                            "installer/line_insertion.cpp", __LINE__};
+    return run_insertion("add_code_after_three_lines", site, AtAnchor::copy_next_three_lines, args, nargs, kwnames);
+}
+
+}  // namespace installer

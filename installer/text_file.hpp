@@ -1,0 +1,24 @@
+// Text files read and rewritten through the interpreter's own `open`: text
+// mode, the default encoding, universal newlines on reading and the
+// platform's line separator on writing.
+#pragma once
+
+#include <Python.h>
+
+#include "installer.hpp"
+
+namespace installer {
+
+//     with open(file_path, 'r') as file: return file.readlines()
+Ref read_lines(PyObject* file_path);
+
+//     with open(file_path, 'r') as file: return file.read()
+Ref read_text(PyObject* file_path);
+
+// Gives `file_path` the text made of `pieces` (a list of str) in one step:
+// the text goes to a new file in the same directory, which then replaces
+// the original, so a failure while writing leaves the original as it was.
+// The original's permission bits are kept.
+void replace_contents(PyObject* file_path, PyObject* pieces);
+
+}  // namespace installer
