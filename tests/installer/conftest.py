@@ -1,0 +1,43 @@
+"""Installer test set-up.
+
+Importing Add_strategy_Tarvel patches the index.html and scripts.js of its
+unpack directory (sys._MEIPASS) or of its own directory. Installs are made
+in fresh interpreters; this process imports the module only once, with an
+empty unpack directory, to call its functions.
+"""
+
+import importlib.util
+import shutil
+import sys
+from pathlib import Path
+
+import pytest
+
+HOST_PAGE = Path(__file__).resolve().parent / "host_page"
+MODULE = "Add_strategy_Tarvel"
+
+
+@pytest.fixture(scope="session")
+def installer_library():
+    """The built module's file, found without importing it."""
+    spec = importlib.util.find_spec(MODULE)
+    assert spec is not None and spec.origin, f"{MODULE} is not built or not on sys.path"
+    return Path(spec.origin)
+
+
+@pytest.fixture(scope="session")
+def installer(tmp_path_factory):
+    """The module in this process; its body found no files to patch."""
+    if MODULE not in sys.modules:
+        sys._MEIPASS = str(tmp_path_factory.mktemp("empty_unpack_dir"))
+        try:
+            importlib.import_module(MODULE)
+        finally:
+            del sys._MEIPASS
+    return sys.modules[MODULE]
+
+
+@pytest.fixture
+def host_page(tmp_path):
+    """A fresh copy of the fixture host page (index.html, scripts.js)."""
+    return Path(shutil.copytree(HOST_PAGE, tmp_path / "ui"))

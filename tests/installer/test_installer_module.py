@@ -1,0 +1,273 @@
+"""The installer's module body, run by importing the module in a fresh
+interpreter: its globals and texts, where it looks for the host's files,
+the four insertions into the fixture page, and the frame's rules."""
+
+import shutil
+import sys
+import textwrap
+from pathlib import Path
+
+import pytest
+
+HOST_PAGE = Path(__file__).resolve().parent / "host_page"
+
+# ---- the texts, as the host's page and script need them -----------------------------
+
+
+def text(*lines):
+    """A line feed, then each (spaces, line) with its own line feed."""
+    return "\n" + "".join(" " * spaces + line + "\n" for spaces, line in lines)
+
+
+CODE1 = text((44, '<option value="Tarvel">Tarvel</option>'))
+CODE2 = text(
+    (36, '<div id="Tarvel_container" class="hidden">'),
+    (40, '<select id="options_Tarvel" name="options_Tarvel" >'),
+    (44, '<option value="" disabled selected>Select an option:</option>'),
+    (44, '<option value="FTW">Follow The Winners</option>'),
+    (44, '<option value="FTTL">Follow The Two Losers </option>'),
+    (44, '<option value="SDFTD">2nd Dozen + F.T.W (1 or 3) </option>'),
+    (44, '<option value="SDFLD">2nd Dozen + F.T.L (1 or 3) </option>'),
+    (40, '</select>'),
+    (36, '</div>'),
+    (36, '<div id="pause_options_Tarvel" class="input-row hidden">'),
+    (40, '<div id="pause_container_Tarvel">'),
+    (44, '<input type="number" id="pause_input_Tarvel" name="pause_Tarvel" '
+         'placeholder="Pause after N units profit" min="0">'),
+    (40, '</div>'),
+    (40, '<div id="mins_container_Tarvel">'),
+    (44, '<input type="number" id="mins_input_Tarvel" name="mins_Tarvel" '
+         'placeholder="Pause duration in minutes" min="0">'),
+    (40, '</div>' + " " * 4),
+)
+CODE3 = text((0, "toggleTarvelOptions();"))
+CODE4 = text(
+    (0, "function toggleTarvelOptions() {"),
+    (4, "const strategyDropdown = document.getElementById('option_menu_strategy');"),
+    (4, "const TarvelContainer = document.getElementById('Tarvel_container');"),
+    (4, "const TarvelOptions = document.getElementById('options_Tarvel');"),
+    (0, ""),
+    (4, "strategyDropdown.addEventListener('change', function() {"),
+    (8, "if (this.value === 'Tarvel') {"),
+    (12, "TarvelContainer.classList.remove('hidden');"),
+    (12, "TarvelOptions.setAttribute('required', 'required');"),
+    (8, "} else {"),
+    (12, "TarvelContainer.classList.add('hidden');"),
+    (12, "TarvelOptions.removeAttribute('required');" + " " * 4),
+)
+
+ENTRY_ANCHOR = '<option value="Zephrine">Zephrine</option> '
+FORM_ANCHOR = " " * 40 + ('<input type="number" id="vostrand_center_input" name="vostrand_center" '
+                          'placeholder="Your lucky number" min="1" max="36">')
+CALL_ANCHOR = "toggleQuenlowOptions();"
+FUNCTION_ANCHOR = 'quilletInput.value = "";'
+
+GLOBALS = ["os", "sys", "add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines",
+           "code1", "code2", "code3", "code4", "base_path", "file_path_html", "file_path_js"]
+
+
+def test_globals_are_bound_in_order_and_the_texts_are_exact(installer):
+    import os
+    assert [name for name in vars(installer) if not name.startswith("__")] == GLOBALS
+    assert installer.os is os and installer.sys is sys
+    assert [installer.code1, installer.code2, installer.code3, installer.code4] == [CODE1, CODE2, CODE3, CODE4]
+    for name in GLOBALS[2:5]:
+        function = getattr(installer, name)
+        assert (function.__name__, function.__module__, function.__self__) == (name, "Add_strategy_Tarvel", None)
+
+
+# ---- the fixture page, patched ------------------------------------------------------
+
+HTML = (HOST_PAGE / "index.html").read_text()
+JS = (HOST_PAGE / "scripts.js").read_text()
+ENTRY_LINE = " " * 44 + ENTRY_ANCHOR + "\n"
+CONTAINER_END = " " * 36 + "</div>\n"
+CALL_LINE = " " * 4 + CALL_ANCHOR + "\n"
+FUNCTION_END = " " * 12 + FUNCTION_ANCHOR + "\n" + " " * 8 + "}\n" + " " * 4 + "});\n" + "}\n"
+
+
+def once(page, old, new):
+    assert page.count(old) == 1, f"the fixture page must hold {old!r} once"
+    return page.replace(old, new)
+
+
+def patched_html(html=HTML, entry=True):
+    if entry:
+        html = once(html, ENTRY_LINE, ENTRY_LINE[:-1] + CODE1)
+    return once(html, FORM_ANCHOR + "\n" + CONTAINER_END, FORM_ANCHOR + "\n" + CONTAINER_END + CODE2 + CONTAINER_END)
+
+
+PATCHED_HTML = patched_html()
+PATCHED_JS = once(once(JS, CALL_LINE, CALL_LINE[:-1] + CODE3),
+                  FUNCTION_END, FUNCTION_END + CODE4 + FUNCTION_END.split("\n", 1)[1])
+
+
+def assert_patched(directory, html=PATCHED_HTML, js=PATCHED_JS):
+    assert (directory / "index.html").read_text() == html
+    assert (directory / "scripts.js").read_text() == js
+
+
+def assert_pristine(directory):
+    assert (directory / "index.html").read_bytes() == (HOST_PAGE / "index.html").read_bytes()
+    assert (directory / "scripts.js").read_bytes() == (HOST_PAGE / "scripts.js").read_bytes()
+
+
+REPORT = "import Add_strategy_Tarvel as m; print(m.__file__); print(m.base_path)"
+
+
+def import_with_unpack_dir(run_python, directory, code=REPORT):
+    """Runs `code` in a fresh interpreter whose sys._MEIPASS is `directory`."""
+    return run_python(f"import sys; sys._MEIPASS = {str(directory)!r}\n{textwrap.dedent(code)}")
+
+
+@pytest.fixture
+def module_dir(tmp_path, installer_library):
+    """A directory that holds a copy of the built module and of the host page."""
+    directory = shutil.copytree(HOST_PAGE, tmp_path / "module_dir")
+    shutil.copy2(installer_library, directory)
+    return directory
+
+
+def test_without_unpack_dir_the_files_beside_the_module_are_patched(run_python, module_dir):
+    done = run_python(REPORT, path=[module_dir])
+    own_file, base_path = done.stdout.splitlines()
+    assert own_file.startswith(str(module_dir)) and base_path == str(module_dir)
+    assert_patched(module_dir)
+
+
+def test_with_unpack_dir_only_the_files_there_are_patched(run_python, module_dir, host_page):
+    done = run_python(f"import sys; sys._MEIPASS = {str(host_page)!r}\n{REPORT}", path=[module_dir])
+    own_file, base_path = done.stdout.splitlines()
+    assert own_file.startswith(str(module_dir)) and base_path == str(host_page)
+    assert_patched(host_page)
+    assert_pristine(module_dir)
+
+
+def test_missing_files_are_reported_by_each_step_and_the_import_succeeds(run_python, tmp_path):
+    empty = tmp_path / "empty"
+    empty.mkdir()
+    done = import_with_unpack_dir(run_python, empty, "import Add_strategy_Tarvel\nprint('imported')")
+    html, js = empty / "index.html", empty / "scripts.js"
+    assert done.stdout.splitlines() == [
+        f"An error occurred: [Errno 2] No such file or directory: '{html}'",
+        f"An error occurred: [Errno 2] No such file or directory: '{html}'",
+        f"An error occurred: [Errno 2] No such file or directory: '{js}'",
+        f"An error occurred: [Errno 2] No such file or directory: '{js}'",
+        "imported",
+    ]
+    assert list(empty.iterdir()) == []
+
+
+def test_a_page_without_the_entry_anchor_gets_the_form_but_no_entry(run_python, host_page):
+    html = once(HTML, ENTRY_LINE, ENTRY_LINE.replace("</option> ", "</option>"))
+    (host_page / "index.html").write_text(html)
+    done = import_with_unpack_dir(run_python, host_page, "import Add_strategy_Tarvel")
+    assert done.stdout == f"Target line '{ENTRY_ANCHOR}' not found in file. Code not added.\n"
+    assert_patched(host_page, html=patched_html(html, entry=False))
+
+
+def test_a_page_with_crlf_endings_comes_back_with_the_platforms_separator(run_python, host_page):
+    import os
+    for name in ("index.html", "scripts.js"):
+        (host_page / name).write_bytes((HOST_PAGE / name).read_bytes().replace(b"\n", b"\r\n"))
+    done = import_with_unpack_dir(run_python, host_page, "import Add_strategy_Tarvel")
+    assert done.stdout == ""
+    for name, patched in (("index.html", PATCHED_HTML), ("scripts.js", PATCHED_JS)):
+        assert (host_page / name).read_bytes() == patched.replace("\n", os.linesep).encode()
+
+
+def test_installing_again_in_a_new_process_changes_nothing(run_python, host_page):
+    for _ in range(2):
+        done = import_with_unpack_dir(run_python, host_page, "import Add_strategy_Tarvel")
+        assert done.stdout == ""
+        assert_patched(host_page)
+
+
+def test_installing_again_adds_only_what_is_missing(run_python, host_page):
+    (host_page / "index.html").write_text(PATCHED_HTML)
+    import_with_unpack_dir(run_python, host_page, "import Add_strategy_Tarvel")
+    assert_patched(host_page)
+
+
+# ---- the frame ----------------------------------------------------------------------
+
+
+def test_a_later_import_gives_the_loaded_module_without_running_the_body_again(run_python, tmp_path):
+    done = import_with_unpack_dir(run_python, tmp_path, """
+        import importlib
+        import Add_strategy_Tarvel as first
+        print("loaded")
+        import Add_strategy_Tarvel
+        assert Add_strategy_Tarvel is first and importlib.reload(first) is first
+        del sys.modules["Add_strategy_Tarvel"]
+        import Add_strategy_Tarvel
+        assert Add_strategy_Tarvel is first and sys.modules["Add_strategy_Tarvel"] is first
+    """)
+    lines = done.stdout.splitlines()
+    assert len(lines) == 5 and lines[-1] == "loaded", "the body runs once: four messages, then nothing"
+
+
+def test_a_second_module_object_is_refused(run_python, tmp_path):
+    import_with_unpack_dir(run_python, tmp_path, """
+        import _imp, importlib.util
+        spec = importlib.util.find_spec("Add_strategy_Tarvel")
+        first, second = _imp.create_dynamic(spec), _imp.create_dynamic(spec)
+        assert first is not second
+        _imp.exec_dynamic(first)
+        try:
+            _imp.exec_dynamic(second)
+        except RuntimeError as error:
+            assert str(error) == ("Module 'Add_strategy_Tarvel' has already been imported. "
+                                  "Re-initialisation is not supported."), error
+        else:
+            raise AssertionError("a second module object must be refused")
+    """)
+
+
+def test_a_second_interpreter_is_refused_before_the_body_runs(run_python, host_page):
+    pytest.importorskip("_xxsubinterpreters")
+    empty = host_page.parent / "empty"
+    empty.mkdir()
+    import_with_unpack_dir(run_python, empty, f"""
+        import _xxsubinterpreters as interpreters
+        import Add_strategy_Tarvel
+        interpreter = interpreters.create()
+        try:
+            interpreters.run_string(interpreter, "import sys; sys._MEIPASS = {str(host_page)!r}; "
+                                                 "import Add_strategy_Tarvel")
+        except interpreters.RunFailedError as error:
+            message = str(error)
+        else:
+            raise AssertionError("the second interpreter must be refused")
+        assert "ImportError" in message and (
+            "Interpreter change detected - this module can only be loaded into one interpreter per process."
+            in message), message
+    """)
+    assert_pristine(host_page)
+
+
+def test_only_a_missing_unpack_dir_selects_the_module_directory(run_python, host_page):
+    # Any other failure of the look-up ends the import, which the next one retries.
+    done = run_python(f"""
+        import sys, traceback
+        real_sys = sys
+        class Bundle:
+            @property
+            def _MEIPASS(self):
+                raise PermissionError("unpack directory unreadable")
+        sys.modules["sys"] = Bundle()
+        try:
+            import Add_strategy_Tarvel
+        except PermissionError as error:
+            print([entry.name for entry in traceback.extract_tb(error.__traceback__)])
+        finally:
+            real_sys.modules["sys"] = real_sys
+        assert "Add_strategy_Tarvel" not in sys.modules
+        sys._MEIPASS = {str(host_page)!r}
+        import Add_strategy_Tarvel
+        print(Add_strategy_Tarvel.base_path)
+    """)
+    entries, base_path = done.stdout.splitlines()
+    assert "'init Add_strategy_Tarvel'" in entries
+    assert base_path == str(host_page)
+    assert_patched(host_page)

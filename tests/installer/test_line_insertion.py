@@ -1,0 +1,241 @@
+"""The three anchored insertions on small files: layouts, first match only,
+the two printed messages, text mode, and a rewrite that never leaves the
+file cut short."""
+
+import builtins
+import os
+import stat
+import traceback
+
+import pytest
+
+NL = os.linesep.encode()
+T = "\nT\n"  # the inserted text, shaped like the installer's texts
+ALL = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]
+UNCHANGED = object()
+MISSING = None  # no file at all
+
+
+def written(text):
+    """The bytes that writing `text` in text mode gives on this platform."""
+    return text.replace("\n", os.linesep).encode()
+
+
+def not_found(anchor):
+    return f"Target line '{anchor}' not found in file. Code not added."
+
+
+def error_from_reading(path):
+    """The message for a file that cannot be read: the interpreter's own text."""
+    try:
+        with open(path) as file:
+            file.readlines()
+    except Exception as error:
+        return f"An error occurred: {error}"
+    pytest.skip(f"{path} reads fine with this platform's default encoding")
+
+
+CASES = [
+    # operation, file before, anchor, file after, printed line
+    ("add_code_after_line", b"a\nA!\nb\n", "A", written("a\nA!\nT\nb\n"), None),
+    ("add_code_after_two_lines", b"a\nA\nb\nc\n", "A", written("a\nA\nb\n\nT\nb\nc\n"), None),
+    ("add_code_after_three_lines", b"A\nb\nc\nd\ne\n", "A", written("A\nb\nc\nd\n\nT\nb\nc\nd\ne\n"), None),
+    # the anchor is a substring of the line, blanks included
+    ("add_code_after_line", b"  x A y  \nb\n", "A y  ", written("  x A y  \nT\nb\n"), None),
+    ("add_code_after_line", b"A\nb\n", "A ", UNCHANGED, not_found("A ")),
+    # only the first match gets the text
+    ("add_code_after_line", b"A1\nA2\nA3\n", "A", written("A1\nT\nA2\nA3\n"), None),
+    ("add_code_after_two_lines", b"A1\nA2\nA3\n", "A", written("A1\nA2\n\nT\nA2\nA3\n"), None),
+    ("add_code_after_three_lines", b"A1\nA2\nA3\nA4\n", "A", written("A1\nA2\nA3\nA4\n\nT\nA2\nA3\nA4\n"), None),
+    # an empty anchor is in every line: the text goes after the first one
+    ("add_code_after_line", b"a\nb\n", "", written("a\nT\nb\n"), None),
+    ("add_code_after_two_lines", b"a\nb\n", "", written("a\nb\n\nT\nb\n"), None),
+    # anchor in the last line, without a line break
+    ("add_code_after_line", b"a\nA", "A", written("a\nA\nT\n"), None),
+    ("add_code_after_two_lines", b"a\nA", "A", written("a\nA\nT\n"), None),
+    ("add_code_after_two_lines", b"a\nA\n", "A", written("a\nA\n\nT\n"), None),
+    # fewer than three lines after the anchor: nothing is copied
+    ("add_code_after_three_lines", b"A\nb\nc\n", "A", written("A\n\nT\nb\nc\n"), None),
+    ("add_code_after_three_lines", b"A\nb\nc\nd", "A", written("A\nb\nc\nd\nT\nb\nc\nd"), None),
+    # "\r\n" and "\r" are read as "\n" and written as the platform's separator
+    ("add_code_after_line", b"a\r\nA\r\nb\r\n", "A", written("a\nA\nT\nb\n"), None),
+    ("add_code_after_two_lines", b"a\rA\rb\r", "A", written("a\nA\nb\n\nT\nb\n"), None),
+    # an anchor that spans a line break is never inside one line
+    ("add_code_after_line", b"a\nb\n", "a\nb", UNCHANGED, not_found("a\nb")),
+    *[(operation, b"a\nb\n", "zz", UNCHANGED, not_found("zz")) for operation in ALL],
+    *[(operation, b"", "", UNCHANGED, not_found("")) for operation in ALL],
+    *[(operation, b"\xff\xfe\xfa A\n", "A", UNCHANGED, error_from_reading) for operation in ALL],
+    *[(operation, MISSING, "A", MISSING, error_from_reading) for operation in ALL],
+]
+
+
+@pytest.mark.parametrize("operation, before, anchor, after, printed", CASES)
+def test_insertion_layouts_and_messages(installer, tmp_path, capsys, operation, before, anchor, after, printed):
+    path = tmp_path / "page.txt"
+    if before is not MISSING:
+        path.write_bytes(before)
+    if callable(printed):
+        printed = printed(path)
+
+    assert getattr(installer, operation)(str(path), T, anchor) is None
+
+    assert capsys.readouterr().out == ("" if printed is None else printed + "\n")
+    if after is MISSING:
+        assert not path.exists(), "a missing file must not be created"
+    else:
+        assert path.read_bytes() == (before if after is UNCHANGED else after)
+    assert sorted(os.listdir(tmp_path)) == ([] if after is MISSING else ["page.txt"]), "no temporary file left"
+
+
+def test_arguments_are_taken_by_position_or_keyword(installer, tmp_path):
+    path = tmp_path / "page.txt"
+    path.write_text("A\nb\nc\nd\n")
+    installer.add_code_after_line(str(path), target_line="A", code_to_add="\n1\n")
+    installer.add_code_after_two_lines(target_line="1", file_path=path, code_to_add="\n2\n")
+    assert path.read_text() == "A\n1\nb\n\n2\nb\nc\nd\n"
+
+
+def test_a_wrong_call_raises_instead_of_printing(installer, capsys):
+    with pytest.raises(TypeError) as caught:
+        installer.add_code_after_three_lines("page.txt", T)
+    assert str(caught.value) == "add_code_after_three_lines() takes exactly 3 positional arguments (2 given)"
+    assert capsys.readouterr().out == ""
+
+
+def test_calling_twice_inserts_twice(installer, tmp_path):
+    path = tmp_path / "page.txt"
+    path.write_text("A\nb\n")
+    installer.add_code_after_line(str(path), T, "A")
+    installer.add_code_after_line(str(path), T, "A")
+    assert path.read_text() == "A\nT\nT\nb\n"
+
+
+@pytest.mark.parametrize("failure", [TypeError("code_to_add must be str"), ValueError("bad"), MemoryError()])
+def test_ordinary_exceptions_are_printed_with_their_text(installer, tmp_path, capsys, monkeypatch, failure):
+    def failing_open(*args, **kwargs):
+        raise failure
+    monkeypatch.setattr(installer, "open", failing_open, raising=False)
+    assert installer.add_code_after_line(str(tmp_path / "page.txt"), T, "A") is None
+    assert capsys.readouterr().out == f"An error occurred: {failure}\n"
+
+
+def test_a_text_that_is_not_str_fails_before_the_file_is_touched(installer, tmp_path, capsys):
+    path = tmp_path / "page.txt"
+    path.write_text("A\nb\n")
+    installer.add_code_after_line(str(path), 42, "A")
+    assert capsys.readouterr().out == "An error occurred: write() argument must be str, not int\n"
+    assert path.read_text() == "A\nb\n"
+    assert os.listdir(tmp_path) == ["page.txt"]
+
+
+@pytest.mark.parametrize("interruption", [KeyboardInterrupt, SystemExit])
+def test_interrupts_and_exit_requests_pass_through(installer, tmp_path, capsys, monkeypatch, interruption):
+    path = tmp_path / "page.txt"
+    path.write_text("A\nb\n")
+    def interrupted_open(*args, **kwargs):
+        raise interruption()
+    monkeypatch.setattr(installer, "open", interrupted_open, raising=False)
+    with pytest.raises(interruption) as caught:
+        installer.add_code_after_two_lines(str(path), T, "A")
+    entries = [frame.name for frame in traceback.extract_tb(caught.value.__traceback__)]
+    assert entries.count("Add_strategy_Tarvel.add_code_after_two_lines") == 1, entries
+    assert capsys.readouterr().out == ""
+    assert path.read_text() == "A\nb\n"
+
+
+# ---- the rewrite ---------------------------------------------------------------
+
+class FailsOnSecondWrite:
+    """A text file whose second write fails, as a full disk would."""
+
+    def __init__(self, file):
+        self._file = file
+        self.writes = 0
+
+    def write(self, text):
+        self.writes += 1
+        if self.writes == 2:
+            raise OSError(28, "No space left on device")
+        return self._file.write(text)
+
+    def __getattr__(self, name):
+        return getattr(self._file, name)
+
+
+def test_a_failure_while_writing_leaves_the_file_whole(installer, tmp_path, capsys, monkeypatch):
+    path = tmp_path / "page.txt"
+    path.write_text("a\nA\nb\nc\n")
+    opened = []
+    def open_then_fail(file, mode="r", *args, **kwargs):
+        handle = builtins.open(file, mode, *args, **kwargs)
+        if "w" in mode:
+            opened.append(FailsOnSecondWrite(handle))
+            return opened[-1]
+        return handle
+    monkeypatch.setattr(installer, "open", open_then_fail, raising=False)
+
+    installer.add_code_after_two_lines(str(path), T, "A")
+
+    assert opened and opened[0].writes == 2, "the rewrite must have started writing"
+    assert capsys.readouterr().out == "An error occurred: [Errno 28] No space left on device\n"
+    assert path.read_text() == "a\nA\nb\nc\n"
+    assert os.listdir(tmp_path) == ["page.txt"], "the half-written copy must be removed"
+
+
+def test_a_file_that_may_not_be_written_is_refused_before_anything_is_written(
+        installer, tmp_path, capsys, monkeypatch):
+    path = tmp_path / "page.txt"
+    path.write_text("A\nb\n")
+    modes = []
+    def open_read_only(file, mode="r", *args, **kwargs):
+        modes.append(mode)
+        if mode != "r":
+            raise PermissionError(13, "Permission denied", str(file))
+        return builtins.open(file, mode, *args, **kwargs)
+    monkeypatch.setattr(installer, "open", open_read_only, raising=False)
+
+    installer.add_code_after_line(str(path), T, "A")
+
+    assert capsys.readouterr().out == f"An error occurred: [Errno 13] Permission denied: '{path}'\n"
+    assert modes == ["r", "rb+"]
+    assert path.read_text() == "A\nb\n"
+    assert os.listdir(tmp_path) == ["page.txt"]
+
+
+@pytest.mark.parametrize("mode", [0o640, 0o755, 0o444])
+def test_the_rewrite_keeps_the_permission_bits(installer, tmp_path, mode):
+    path = tmp_path / "page.txt"
+    path.write_text("A\nb\n")
+    path.chmod(mode)
+    installer.add_code_after_line(str(path), T, "A")
+    if os.geteuid() != 0 and not mode & stat.S_IWUSR:
+        assert path.read_text() == "A\nb\n"  # refused, as writing in place would be
+    else:
+        assert path.read_text() == "A\nT\nb\n"
+    assert stat.S_IMODE(path.stat().st_mode) == mode
+
+
+def test_a_linked_file_is_rewritten_and_the_link_kept(installer, tmp_path):
+    real = tmp_path / "real" / "page.txt"
+    real.parent.mkdir()
+    real.write_text("A\nb\n")
+    link = tmp_path / "page.txt"
+    link.symlink_to(real)
+    installer.add_code_after_line(str(link), T, "A")
+    assert link.is_symlink()
+    assert real.read_text() == "A\nT\nb\n"
+    assert sorted(os.listdir(tmp_path)) == ["page.txt", "real"]
+    assert os.listdir(real.parent) == ["page.txt"]
+
+
+def test_reading_and_writing_go_through_the_interpreters_open(installer, tmp_path, monkeypatch):
+    # A host on Windows gets its "\r\n" back because its open writes them.
+    path = tmp_path / "page.txt"
+    path.write_bytes(b"a\r\nA\r\nb\r\n")
+    def windows_open(file, mode="r", *args, **kwargs):
+        if "w" in mode:
+            kwargs.setdefault("newline", "\r\n")
+        return builtins.open(file, mode, *args, **kwargs)
+    monkeypatch.setattr(installer, "open", windows_open, raising=False)
+    installer.add_code_after_line(str(path), T, "A")
+    assert path.read_bytes() == b"a\r\nA\r\nT\r\nb\r\n"
