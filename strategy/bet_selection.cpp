@@ -115,7 +115,7 @@ Ref fallback(const Option& option, PyObject* found, Py_ssize_t size)
 
 struct Answer {
     Ref found;  // what the pattern function returned
-    Py_ssize_t size;
+    Py_ssize_t size = 0;
     bool settled() const { return size == 2; }
 };
 

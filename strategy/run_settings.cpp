@@ -37,7 +37,7 @@ public:
     {
         if (!file_) return;
         Ref pending = Ref::steal(PyErr_GetRaisedException());
-        Ref closed = Ref::steal(PyObject_CallMethodNoArgs(file_.get(), close_name().get()));
+        Ref closed = Ref::steal(PyObject_CallMethod(file_.get(), "close", nullptr));
         PyErr_Clear();
         PyErr_SetRaisedException(pending.release());
     }
@@ -47,16 +47,12 @@ public:
     // The close of the normal path, whose error propagates.
     void close()
     {
+        static Name close_method{"close"};
         Ref file = std::move(file_);
-        common::call_method(file.get(), close_name());
+        common::call_method(file.get(), close_method);
     }
 
 private:
-    static Name& close_name()
-    {
-        static Name close{"close"};
-        return close;
-    }
     Ref file_;
 };
 
