@@ -31,6 +31,21 @@ compilers: venv
 test: venv compilers
 	tools/with_display $(VPY) -m pytest -q tests
 
+# The whole suite against an AddressSanitizer + UndefinedBehaviorSanitizer
+# build, with the sanitizer runtime preloaded into the interpreter. Any report
+# aborts the interpreter and fails the run.
+# libstdc++ goes in with it, so that the runtime can intercept C++ throws.
+ASAN_LIBRARY = $(shell g++ -print-file-name=libasan.so) $(shell g++ -print-file-name=libstdc++.so)
+test-asan: venv
+	$(VENV)/bin/cmake -S . -B build/asan -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
+	  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython_EXECUTABLE=$(PYTHON312) \
+	  -DTARVEL_TEST_PROBES=ON -DTARVEL_SANITIZE=address,undefined >/dev/null
+	$(VENV)/bin/ninja -C build/asan >/dev/null
+	tools/with_display env TARVEL_BUILD_DIR=build/asan TARVEL_SANITIZED=1 PYTHONMALLOC=malloc \
+	  LD_PRELOAD="$(ASAN_LIBRARY)" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  $(VPY) -m pytest -q -p no:cacheprovider tests
+
 demo: venv
 	tools/with_display $(VPY) host/demo.py
 
