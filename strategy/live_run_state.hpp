@@ -1,0 +1,83 @@
+// The state of one live run, shared by its steps: start-up and the betting
+// loop (live_run.cpp), the settings file (settings_wait.cpp), the stake
+// (stake_placement.cpp), the pause (pause.cpp) and the end (run_end.cpp).
+#pragma once
+
+#include <Python.h>
+
+#include "tarvel.hpp"
+
+namespace tarvel::live {
+
+// Tarvel_Strategy's parameters, borrowed from the call for its length.
+struct RunArguments {
+    PyObject* casino;
+    PyObject* table;
+    PyObject* currency;
+    PyObject* base_unit;
+    PyObject* initial_balance;
+    PyObject* goal;
+    PyObject* max_loss;
+    PyObject* number;
+    PyObject* to_addr;
+    PyObject* version;
+    PyObject* liveStats;
+};
+
+// The run's variables. Amounts and the values the host or bet_on_dozens
+// hand back stay interpreter objects, so that they keep their types and the
+// run passes on exactly what it was given.
+struct RunState {
+    explicit RunState(const RunArguments& arguments) : args(arguments) {}
+
+    const RunArguments& args;
+
+    Ref start;                     // time.time() at entry
+    Ref bet_amount;                // round(2 * base_unit, 2), fixed for the run
+    Ref pause, pause_time, option;  // the settings triple
+    Ref screen_width, screen_height;
+    Ref balance;                   // tracked by the run, never read off the table
+    Ref max_dozen;                 // the table's largest stake on one dozen
+    Ref first_round;               // tested for truth; handed back to bet_on_dozens as it came
+    bool pause_now = false;
+    Ref results;                   // the history; replaced by what bet_on_dozens returns
+    long long spin = 1;            // one more than the spins counted so far
+    Ref spins, balances;           // statistics samples, always of equal length
+    Ref dozens;                    // the pair backed at the current spin
+    Ref result;                    // the last winning number read
+    bool live_stats = false;       // the truth of liveStats
+    Ref live_graph;                // the statistics window, with live statistics only
+};
+
+// ---- steps, one file each -----------------------------------------------------
+
+// The settings triple from the run settings file, waiting until the host
+// has written settings there (settings_wait.cpp).
+Ref settings_from_file();
+
+// dozens, first_round, results = bet_on_dozens(casino, table, option, results, first_round)
+void select_dozens(RunState& run);
+
+// spins.append(spin - 1); balances.append(balance)
+void add_sample(RunState& run);
+
+// The window's regular update: title "Tarvel", stake round(bet_amount, 2).
+void publish_progress(const RunState& run);
+
+// round(bet_amount / 2, 2): the stake on each dozen.
+Ref stake_per_dozen(const RunState& run);
+
+// The stake of bet_amount laid on the two dozens as chips (stake_placement.cpp).
+void place_stake(RunState& run);
+
+// A due pause, from the smallest chip to the screen-centre clicks; it may
+// resynchronise the history with the table (pause.cpp).
+void take_pause(RunState& run);
+
+// The last sample, the outcome, the records and the report (run_end.cpp).
+void finish_run(RunState& run);
+
+// list.append(item), as interpreted code calls it.
+void append(PyObject* list, PyObject* item);
+
+}  // namespace tarvel::live

@@ -1,0 +1,143 @@
+// A due pause, taken just before the next stake.
+//
+//     click = True
+//     base_units_available = Kestrune.get_base_units(casino, table, currency)
+//     Kestrune.click_at_base_unit(casino, table, currency, min(base_units_available),
+//                                 balance, initial_balance, version)
+//     if liveStats:
+//         for i in range(pause_time * 60):
+//             if casino != "Stake_us" and table != "Instant Roulette":
+//                 light = Kestrune.is_light(casino, table)     # one look per tick
+//                 if light and click:
+//                     if i > 300:
+//                         Kestrune.click_on_black(casino, table); time.sleep(0.2)
+//                         Kestrune.click_at_undo(casino, table, balance, initial_balance)
+//                     click = False
+//                 elif not light:
+//                     click = True
+//             minutes, seconds = divmod(pause_time * 60 - i, 60)
+//             publish(f"Pause: {minutes:02d}:{seconds:02d}", spins, balances, bet_amount)
+//             time.sleep(0.8)
+//         publish("Tarvel", spins, balances, bet_amount)
+//     if table != "Instant Roulette" and table != "Orvane Simulator":
+//         if Kestrune.bet_time_closed(casino, table):
+//             results, first_round = [], True
+//             if Kestrune.can_I_bet(casino, table):
+//                 dozens, first_round, results = bet_on_dozens(casino, table, option, results, first_round)
+//     Kestrune.click_at(screen_width / 2, screen_height / 2); time.sleep(0.01)
+//     Kestrune.click_at(screen_width / 2, screen_height / 2)
+//     pause_now = False
+//
+// The keep-alive chip touches the table at most once per stretch of light
+// ticks, and only after the first 300 ticks, so that a long pause shows the
+// table some activity without a bet standing.
+
+#include <cstdio>
+
+#include "amount.hpp"
+#include "host_calls.hpp"
+#include "live_run_state.hpp"
+#include "statistics_feed.hpp"
+
+namespace tarvel::live {
+namespace {
+
+using common::check;
+
+constexpr long quiet_ticks = 300;  // no keep-alive click up to this tick
+
+bool differs(PyObject* value, Name& text) { return amount::compare(value, text.get(), Py_NE); }
+
+void select_smallest_chip(RunState& run)
+{
+    static Name min_name{"min"};
+    const RunArguments& a = run.args;
+    Ref base_units_available = host(names::get_base_units, a.casino, a.table, a.currency);
+    Ref smallest = common::call(common::builtin(min_name).get(), base_units_available.get());
+    host(names::click_at_base_unit, a.casino, a.table, a.currency, smallest.get(), run.balance.get(),
+         a.initial_balance, a.version);
+}
+
+void keep_alive_tick(RunState& run, Py_ssize_t tick, bool& click)
+{
+    const RunArguments& a = run.args;
+    const bool light = host_says(names::is_light, a.casino, a.table);
+    if (!light) {
+        click = true;
+        return;
+    }
+    if (!click) return;
+    if (tick > quiet_ticks) {
+        host(names::click_on_black, a.casino, a.table);
+        wait(0.2);
+        host(names::click_at_undo, a.casino, a.table, run.balance.get(), a.initial_balance);
+    }
+    click = false;
+}
+
+// "Pause: MM:SS" for the time left, each part with at least two digits.
+Ref countdown_title(Py_ssize_t seconds_left)
+{
+    const long long minutes = seconds_left / 60, seconds = seconds_left % 60;
+    char label[64];
+    std::snprintf(label, sizeof label, "Pause: %02lld:%02lld", minutes, seconds);
+    return check(PyUnicode_FromString(label));
+}
+
+void count_down(RunState& run, bool& click)
+{
+    static Name range_name{"range"};
+    const RunArguments& a = run.args;
+    Ref sixty = amount::integer(60);
+    Ref length = amount::multiply(run.pause_time.get(), sixty.get());
+    // range() gives the interpreter's error for a length that is no whole number.
+    Ref ticks_range = common::call(common::builtin(range_name).get(), length.get());
+    const Py_ssize_t ticks = PyObject_Length(ticks_range.get());
+    if (ticks < 0) common::throw_python_error();
+    for (Py_ssize_t tick = 0; tick < ticks; ++tick) {
+        if (differs(a.casino, names::single_read_casino) && differs(a.table, names::instant_table)) {
+            keep_alive_tick(run, tick, click);
+        }
+        Ref title = countdown_title(ticks - tick);
+        publish(run.live_graph.get(), title.get(), run.spins.get(), run.balances.get(), run.bet_amount.get());
+        wait(0.8);
+    }
+    publish(run.live_graph.get(), names::strategy_name.get(), run.spins.get(), run.balances.get(),
+            run.bet_amount.get());
+}
+
+// After a pause whose betting window has closed, the history no longer
+// joins the table's: it starts again empty and is seeded anew.
+void resynchronise(RunState& run)
+{
+    const RunArguments& a = run.args;
+    if (!differs(a.table, names::instant_table) || !differs(a.table, names::simulator_table)) return;
+    if (!host_says(names::bet_time_closed, a.casino, a.table)) return;
+    run.results = check(PyList_New(0));
+    run.first_round = Ref::borrow(Py_True);
+    if (host_says(names::can_I_bet, a.casino, a.table)) select_dozens(run);
+}
+
+void click_screen_centre(const RunState& run)
+{
+    Ref two = amount::integer(2);
+    Ref x = amount::true_divide(run.screen_width.get(), two.get());
+    Ref y = amount::true_divide(run.screen_height.get(), two.get());
+    host(names::click_at, x.get(), y.get());
+}
+
+}  // namespace
+
+void take_pause(RunState& run)
+{
+    bool click = true;
+    select_smallest_chip(run);
+    if (run.live_stats) count_down(run, click);
+    resynchronise(run);
+    click_screen_centre(run);
+    wait(0.01);
+    click_screen_centre(run);
+    run.pause_now = false;
+}
+
+}  // namespace tarvel::live

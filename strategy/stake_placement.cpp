@@ -1,0 +1,150 @@
+// The stake of one spin laid on the two dozens as chips.
+//
+//     plan = Kestrune.optimize_bet_placement(casino, table, currency, 2, round(bet_amount, 2), version)
+//     if plan == "Old way":                      # chip counts per dozen
+//         unit_counts_dict = Kestrune.find_best_combination(casino, table, currency,
+//                                                           round(bet_amount / 2, 2), version)
+//         for base_unit_1, count in unit_counts_dict.items():
+//             Kestrune.click_at_base_unit(casino, table, currency, base_unit_1, balance, initial_balance, version)
+//             for _ in range(count):
+//                 Kestrune.click_on_twelve(casino, table, dozens[0]); time.sleep(0.01)
+//                 Kestrune.click_on_twelve(casino, table, dozens[1]); time.sleep(0.01)
+//     else:                                      # chips, then presses of the double control
+//         bets, doubles = Kestrune.optimize_bet_placement(casino, table, currency, 2,
+//                                                         round(bet_amount, 2), version)
+//         for i in range(len(bets)):
+//             if bets[i] != 0:
+//                 Kestrune.click_at_base_unit(casino, table, currency, bets[i], balance, initial_balance, version)
+//                 time.sleep(0.01)
+//                 Kestrune.click_on_twelve(casino, table, dozens[0]); time.sleep(0.01)
+//                 Kestrune.click_on_twelve(casino, table, dozens[1]); time.sleep(0.01)
+//             if doubles[i] != 0:
+//                 for _ in range(doubles[i]):
+//                     if casino == "Stake_us": time.sleep(0.5)
+//                     Kestrune.click_at_double(casino, table, initial_balance, version)
+//                     time.sleep(0.5)
+//
+// Chips of one value go on both dozens before the next value is selected,
+// so the two dozens carry equal stakes after every click.
+
+#include "amount.hpp"
+#include "host_calls.hpp"
+#include "live_run_state.hpp"
+#include "unpacking.hpp"
+
+namespace tarvel::live {
+namespace {
+
+using common::check;
+
+Ref item(PyObject* sequence, PyObject* index) { return check(PyObject_GetItem(sequence, index)); }
+
+Ref item(PyObject* sequence, long index)
+{
+    Ref where = amount::integer(index);
+    return item(sequence, where.get());
+}
+
+// Calls `step` count times, for _ in range(count), so that a count that is
+// no whole number fails as range() fails.
+template <class Step>
+void repeat(PyObject* count, Step&& step)
+{
+    static Name range_name{"range"};
+    Ref times = common::call(common::builtin(range_name).get(), count);
+    Ref iterator = check(PyObject_GetIter(times.get()));
+    for (;;) {
+        Ref next = Ref::steal(PyIter_Next(iterator.get()));
+        if (!next) break;
+        step();
+    }
+    if (PyErr_Occurred()) common::throw_python_error();
+}
+
+Ref plan_placement(const RunState& run)
+{
+    const RunArguments& a = run.args;
+    Ref dozens_count = amount::integer(2);
+    Ref stake = amount::round2(run.bet_amount.get());
+    return host(names::optimize_bet_placement, a.casino, a.table, a.currency, dozens_count.get(), stake.get(),
+                a.version);
+}
+
+void select_chip(const RunState& run, PyObject* unit)
+{
+    const RunArguments& a = run.args;
+    host(names::click_at_base_unit, a.casino, a.table, a.currency, unit, run.balance.get(), a.initial_balance,
+         a.version);
+}
+
+void lay_on_dozen(const RunState& run, long which)
+{
+    Ref dozen = item(run.dozens.get(), which);
+    host(names::click_on_twelve, run.args.casino, run.args.table, dozen.get());
+    wait(0.01);
+}
+
+void lay_on_both_dozens(const RunState& run)
+{
+    lay_on_dozen(run, 0);
+    lay_on_dozen(run, 1);
+}
+
+void lay_chip_counts(const RunState& run)
+{
+    static Name items{"items"};
+    const RunArguments& a = run.args;
+    Ref per_dozen = stake_per_dozen(run);
+    Ref unit_counts_dict = host(names::find_best_combination, a.casino, a.table, a.currency, per_dozen.get(),
+                                a.version);
+    Ref entries = common::call_method(unit_counts_dict.get(), items);
+    Ref iterator = check(PyObject_GetIter(entries.get()));
+    for (;;) {
+        Ref entry = Ref::steal(PyIter_Next(iterator.get()));
+        if (!entry) break;
+        auto [base_unit_1, count] = unpack<2>(entry.get());
+        select_chip(run, base_unit_1.get());
+        repeat(count.get(), [&] { lay_on_both_dozens(run); });
+    }
+    if (PyErr_Occurred()) common::throw_python_error();
+}
+
+void press_double(const RunState& run)
+{
+    const RunArguments& a = run.args;
+    if (amount::equal(a.casino, names::single_read_casino.get())) wait(0.5);
+    host(names::click_at_double, a.casino, a.table, a.initial_balance, a.version);
+    wait(0.5);
+}
+
+void lay_chips_and_doublings(const RunState& run)
+{
+    Ref plan = plan_placement(run);  // the first answer only chose the method
+    auto [bets, doubles] = unpack<2>(plan.get());
+    const Py_ssize_t positions = PyObject_Length(bets.get());
+    if (positions < 0) common::throw_python_error();
+    Ref zero = amount::integer(0);
+    for (Py_ssize_t i = 0; i < positions; ++i) {
+        Ref position = check(PyLong_FromSsize_t(i));
+        Ref bet = item(bets.get(), position.get());
+        if (amount::compare(bet.get(), zero.get(), Py_NE)) {
+            select_chip(run, bet.get());
+            wait(0.01);
+            lay_on_both_dozens(run);
+        }
+        Ref doublings = item(doubles.get(), position.get());
+        if (amount::compare(doublings.get(), zero.get(), Py_NE)) repeat(doublings.get(), [&] { press_double(run); });
+    }
+}
+
+}  // namespace
+
+void place_stake(RunState& run)
+{
+    static Name old_way{"Old way"};
+    Ref plan = plan_placement(run);
+    if (amount::equal(plan.get(), old_way.get())) lay_chip_counts(run);
+    else lay_chips_and_doublings(run);
+}
+
+}  // namespace tarvel::live

@@ -1,0 +1,14 @@
+#include "statistics_feed.hpp"
+
+#include "../common/names.hpp"
+
+namespace tarvel::live {
+
+void publish(PyObject* window, PyObject* title, PyObject* spins, PyObject* balances, PyObject* stake)
+{
+    static common::Name update_graph{"update_graph"}, keep_alive{"keep_alive"};
+    common::call_method(window, update_graph, title, spins, balances, stake);
+    common::call_method(window, keep_alive);
+}
+
+}  // namespace tarvel::live

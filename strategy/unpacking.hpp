@@ -1,0 +1,26 @@
+// Unpacking into a fixed number of names, as `a, b = value` does it.
+#pragma once
+
+#include <Python.h>
+
+#include <array>
+#include <cstddef>
+
+#include "../common/ref.hpp"
+
+namespace tarvel::live {
+
+// Fills targets[0..count) from `value`, with the interpreter's errors: a
+// TypeError for a value that cannot be iterated, a ValueError for too few
+// or too many items. Nothing is stored unless all `count` items came.
+void unpack_into(PyObject* value, common::Ref* targets, Py_ssize_t count);
+
+template <std::size_t Count>
+std::array<common::Ref, Count> unpack(PyObject* value)
+{
+    std::array<common::Ref, Count> items;
+    unpack_into(value, items.data(), static_cast<Py_ssize_t>(Count));
+    return items;
+}
+
+}  // namespace tarvel::live
