@@ -1,6 +1,7 @@
 """The fixture host page, patched by the installer, driven in headless
 Chromium: the strategy's entry, its option list and the toggle script."""
 
+import os
 import shutil
 from pathlib import Path
 from urllib.parse import parse_qs, urlsplit
@@ -29,7 +30,10 @@ def browser():
     for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"):
         options.add_argument(argument)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    driver = webdriver.Chrome(service=Service(str(CHROMEDRIVER)), options=options)
+    # The browser is not ours to sanitize: a sanitizer runtime preloaded for
+    # the interpreter (make test-asan) must not reach it.
+    env = {name: value for name, value in os.environ.items() if name != "LD_PRELOAD"}
+    driver = webdriver.Chrome(service=Service(str(CHROMEDRIVER), env=env), options=options)
     yield driver
     driver.quit()
 
