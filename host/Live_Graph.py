@@ -18,6 +18,7 @@ called.
 
 import math
 import tkinter as tk
+import tkinter.font as tkfont
 
 WIDTH = 900
 HEIGHT = 520
@@ -84,6 +85,8 @@ class LiveGraph:
                                 background=BACKGROUND, highlightthickness=0)
         self.canvas.pack(fill="both", expand=True)
         self.root.protocol("WM_DELETE_WINDOW", self.close)
+        self._fonts = {}
+        self._heading_item = None
         self._draw()
         self.root.update()
         last_graph = self
@@ -93,10 +96,17 @@ class LiveGraph:
         spins, balances = list(spins), list(balances)
         if len(spins) != len(balances):
             raise ValueError(f"{len(spins)} spin counts for {len(balances)} balances")
+        heading_only = (spins == self.spins and balances == self.balances
+                        and stake == self.stake and self._heading_item is not None)
         self.heading = str(title)
         self.spins, self.balances, self.stake = spins, balances, stake
         self.updates += 1
-        if not self.closed:
+        if self.closed:
+            return
+        if heading_only:
+            # a pause countdown changes only the heading: leave the rest
+            self.canvas.itemconfigure(self._heading_item, text=self.heading)
+        else:
             self._draw()
 
     def keep_alive(self):
@@ -143,7 +153,9 @@ class LiveGraph:
     def _draw(self):
         c = self.canvas
         c.delete("all")
-        for item in self.items():
+        items = self.items()
+        self._heading_item = None
+        for item in items:
             kind = item[0]
             if kind == "line":
                 _, points, colour, width, dash = item
@@ -158,8 +170,17 @@ class LiveGraph:
                 c.create_oval(x - r, y - r, x + r, y + r, fill=colour, outline=colour)
             elif kind == "text":
                 _, (x, y), text, colour, size, anchor, bold = item
-                c.create_text(x, y, text=text, fill=colour, anchor=anchor,
-                              font=("Helvetica", -size, "bold" if bold else "normal"))
+                made = c.create_text(x, y, text=text, fill=colour, anchor=anchor,
+                                     font=self._font(size, bold))
+                if item is items[0]:             # chart_items puts the heading first
+                    self._heading_item = made
+
+    def _font(self, size, bold):
+        key = (size, bold)
+        if key not in self._fonts:
+            self._fonts[key] = tkfont.Font(root=self.root, family="Helvetica", size=-size,
+                                           weight="bold" if bold else "normal")
+        return self._fonts[key]
 
 
 def chart_items(width, height, heading, spins, balances, stake, initial_balance):
