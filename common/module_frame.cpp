@@ -90,9 +90,30 @@ ModuleFrame::ExecStart ModuleFrame::begin_exec(PyObject* module) noexcept
     return ExecStart::run_body;
 }
 
-int ModuleFrame::fail_exec(int line) noexcept
+int ModuleFrame::exec(PyObject* module, void (*body)(PyObject* globals)) noexcept
 {
-    add_traceback_entry(TracebackSite{init_entry_, source_file_, line});
+    switch (begin_exec(module)) {
+    case ExecStart::already_done: return 0;
+    case ExecStart::refused: return -1;
+    case ExecStart::failed: return fail_exec();
+    case ExecStart::run_body: break;
+    }
+    if (run_translating([&] { body(globals_); })) return 0;
+    return fail_exec();
+}
+
+PyObject* ModuleFrame::require_globals() const
+{
+    if (globals_ == nullptr) {
+        PyErr_Format(PyExc_RuntimeError, "module '%s' is not initialised", name_);
+        throw_python_error();
+    }
+    return globals_;
+}
+
+int ModuleFrame::fail_exec() noexcept
+{
+    add_traceback_entry(TracebackSite{init_entry_, source_file_, line_});
     if (added_to_sys_modules_) {
         // Leave no entry behind for the forgotten object.
         Ref pending = Ref::steal(PyErr_GetRaisedException());

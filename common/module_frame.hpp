@@ -13,9 +13,9 @@ namespace common {
 class ModuleFrame {
 public:
     // `name` is the module's name, `init_entry` the traceback entry of a
-    // failed initialisation ("init <name>"), `source_file` where it points.
-    constexpr ModuleFrame(const char* name, const char* init_entry, const char* source_file) noexcept
-        : name_(name), init_entry_(init_entry), source_file_(source_file)
+    // failed initialisation ("init <name>"), pointing at `source_file`:`line`.
+    constexpr ModuleFrame(const char* name, const char* init_entry, const char* source_file, int line) noexcept
+        : name_(name), init_entry_(init_entry), source_file_(source_file), line_(line)
     {
     }
 
@@ -23,6 +23,17 @@ public:
     // or a new one made from the import spec.
     PyObject* create(PyObject* spec) noexcept;
 
+    // Py_mod_exec: runs `body` on the module's namespace, once per process.
+    // A body that throws leaves the module forgotten (see fail_exec).
+    int exec(PyObject* module, void (*body)(PyObject* globals)) noexcept;
+
+    // The initialised module's namespace (borrowed), or NULL before.
+    PyObject* globals() const noexcept { return globals_; }
+    // The same, for the module's functions: raises (throws) before.
+    PyObject* require_globals() const;
+    const char* name() const noexcept { return name_; }
+
+private:
     // run_body: go on with the module body; already_done: this very object
     // was initialised before, nothing to do; refused: another object was,
     // the RuntimeError is set; failed: call fail_exec.
@@ -33,18 +44,13 @@ public:
     // Called with the exception set when the body failed: adds the
     // initialisation traceback entry and forgets the module so that the next
     // import starts afresh. Returns -1 for the exec slot.
-    int fail_exec(int line) noexcept;
-
-    // The initialised module's namespace (borrowed), or NULL before.
-    PyObject* globals() const noexcept { return globals_; }
-    const char* name() const noexcept { return name_; }
-
-private:
+    int fail_exec() noexcept;
     bool claim_interpreter() noexcept;
 
     const char* name_;
     const char* init_entry_;
     const char* source_file_;
+    int line_;
     std::atomic<std::int64_t> owner_interpreter_{-1};
     PyObject* module_ = nullptr;   // strong; kept for the process once initialised
     PyObject* globals_ = nullptr;  // borrowed from module_

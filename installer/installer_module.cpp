@@ -42,7 +42,7 @@ using common::check;
 using common::check_status;
 using common::get_attribute;
 
-common::ModuleFrame frame{"Add_strategy_Tarvel", "init Add_strategy_Tarvel", "installer/installer_module.cpp"};
+common::ModuleFrame frame{"Add_strategy_Tarvel", "init Add_strategy_Tarvel", "installer/installer_module.cpp", __LINE__};
 
 // ---- helpers ---------------------------------------------------------------
 
@@ -181,17 +181,7 @@ void run_body(PyObject* globals)
 
 PyObject* installer_create(PyObject* spec, PyModuleDef*) { return frame.create(spec); }
 
-int installer_exec(PyObject* module)
-{
-    switch (frame.begin_exec(module)) {
-    case common::ModuleFrame::ExecStart::already_done: return 0;
-    case common::ModuleFrame::ExecStart::refused: return -1;
-    case common::ModuleFrame::ExecStart::failed: return frame.fail_exec(__LINE__);
-    case common::ModuleFrame::ExecStart::run_body: break;
-    }
-    if (common::run_translating([&] { run_body(frame.globals()); })) return 0;
-    return frame.fail_exec(__LINE__);
-}
+int installer_exec(PyObject* module) { return frame.exec(module, run_body); }
 
 PyModuleDef_Slot installer_slots[] = {
     {Py_mod_create, reinterpret_cast<void*>(installer_create)},
@@ -220,15 +210,7 @@ PyModuleDef installer_module = {
 
 }  // namespace
 
-PyObject* globals()
-{
-    PyObject* namespace_dict = frame.globals();
-    if (namespace_dict == nullptr) {
-        PyErr_SetString(PyExc_RuntimeError, "module 'Add_strategy_Tarvel' is not initialised");
-        common::throw_python_error();
-    }
-    return namespace_dict;
-}
+PyObject* globals() { return frame.require_globals(); }
 
 }  // namespace installer
 

@@ -18,7 +18,7 @@
 namespace tarvel {
 namespace {
 
-common::ModuleFrame frame{"Tarvel", "init Tarvel", "strategy/tarvel_module.cpp"};
+common::ModuleFrame frame{"Tarvel", "init Tarvel", "strategy/tarvel_module.cpp", __LINE__};
 
 // ---- helpers ---------------------------------------------------------------
 
@@ -117,17 +117,7 @@ void run_body(PyObject* globals)
 
 PyObject* tarvel_create(PyObject* spec, PyModuleDef*) { return frame.create(spec); }
 
-int tarvel_exec(PyObject* module)
-{
-    switch (frame.begin_exec(module)) {
-    case common::ModuleFrame::ExecStart::already_done: return 0;
-    case common::ModuleFrame::ExecStart::refused: return -1;
-    case common::ModuleFrame::ExecStart::failed: return frame.fail_exec(__LINE__);
-    case common::ModuleFrame::ExecStart::run_body: break;
-    }
-    if (common::run_translating([&] { run_body(frame.globals()); })) return 0;
-    return frame.fail_exec(__LINE__);
-}
+int tarvel_exec(PyObject* module) { return frame.exec(module, run_body); }
 
 PyModuleDef_Slot tarvel_slots[] = {
     {Py_mod_create, reinterpret_cast<void*>(tarvel_create)},
@@ -156,15 +146,7 @@ PyModuleDef tarvel_module = {
 
 }  // namespace
 
-PyObject* globals()
-{
-    PyObject* namespace_dict = frame.globals();
-    if (namespace_dict == nullptr) {
-        PyErr_SetString(PyExc_RuntimeError, "module 'Tarvel' is not initialised");
-        common::throw_python_error();
-    }
-    return namespace_dict;
-}
+PyObject* globals() { return frame.require_globals(); }
 
 PyObject* own_function(Function which) noexcept { return own_functions[static_cast<int>(which)]; }
 
