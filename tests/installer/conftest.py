@@ -13,7 +13,9 @@ from pathlib import Path
 
 import pytest
 
-HOST_PAGE = Path(__file__).resolve().parent / "host_page"
+# The host layer's own page: the strategy list, the other strategy's form
+# and its toggle script, with the anchors the installer looks for.
+from install_demo import UI_DIR as HOST_PAGE  # noqa: E402  (host/ is on sys.path)
 MODULE = "Add_strategy_Tarvel"
 
 

@@ -7,6 +7,8 @@ from pathlib import Path
 from urllib.parse import parse_qs, urlsplit
 
 import pytest
+
+from install_demo import UI_DIR as HOST_PAGE
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
@@ -15,7 +17,6 @@ from selenium.webdriver.support.ui import Select, WebDriverWait
 
 from install_demo import install_into
 
-HOST_PAGE = Path(__file__).resolve().parent / "host_page"
 CHROMIUM = Path("/usr/bin/chromium")
 CHROMEDRIVER = Path("/usr/bin/chromedriver")
 CODES = ["FTW", "FTTL", "SDFTD", "SDFLD"]

@@ -9,7 +9,8 @@ from pathlib import Path
 
 import pytest
 
-HOST_PAGE = Path(__file__).resolve().parent / "host_page"
+from install_demo import UI_DIR as HOST_PAGE
+
 
 # ---- the texts, as the host's page and script need them -----------------------------
 
