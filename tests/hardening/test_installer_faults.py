@@ -1,0 +1,123 @@
+"""The installer under faults: a file it cannot read, decode or write, and a
+failure at every call of its read-edit-rewrite in turn. Each time the
+function returns None after one printed line with the error's own text,
+the file keeps its original bytes, no temporary copy is left beside it, and
+nothing holds on to the arguments."""
+
+import builtins
+import os
+import tempfile
+
+import pytest
+
+from figures import record_figure
+from recording_host import Recorder
+from refcounts import changed_counts, counts
+from scripted_run import RecordingProxy, fresh_text
+
+OPERATIONS = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]
+ORIGINAL = b"head\nANCHOR here\none\ntwo\nthree\ntail\n"
+
+
+def arguments(path):
+    return dict(file_path=fresh_text(str(path)), code_to_add=fresh_text("\nT", "\n"),
+                target_line=fresh_text("ANC", "HOR"))
+
+
+def leftovers(directory, expected):
+    return sorted(set(os.listdir(directory)) - set(expected))
+
+
+def refuse(kind):
+    """An `open` that refuses reading ("unreadable") or writing ("unwritable")
+    with the operating system's own error, as a file without the permission
+    would (root, who runs CI, is never refused by permission bits)."""
+    def open_file(file, mode="r", *args, **kwargs):
+        reading = mode == "r"
+        if (kind == "unreadable") == reading:
+            raise PermissionError(13, "Permission denied", str(file))
+        return builtins.open(file, mode, *args, **kwargs)
+    return open_file
+
+
+@pytest.mark.parametrize("operation", OPERATIONS)
+@pytest.mark.parametrize("condition", ["missing", "a directory", "undecodable", "unreadable", "unwritable"])
+def test_a_file_that_cannot_be_read_or_written_keeps_its_bytes(installer, tmp_path, capsys, monkeypatch,
+                                                                 condition, operation):
+    path = tmp_path / "page.txt"
+    if condition == "a directory":
+        path.mkdir()
+        (path / "inside.txt").write_bytes(ORIGINAL)
+    elif condition == "undecodable":
+        path.write_bytes(b"\xff\xfe\xfa ANCHOR\n" + ORIGINAL)
+    elif condition != "missing":
+        path.write_bytes(ORIGINAL)
+    before_bytes = path.read_bytes() if path.is_file() else None
+    if condition in ("unreadable", "unwritable"):
+        monkeypatch.setattr(installer, "open", refuse(condition), raising=False)
+    given = arguments(path)
+    before = counts(given)
+
+    assert getattr(installer, operation)(**given) is None
+
+    printed = capsys.readouterr().out
+    assert printed.startswith("An error occurred: ") and printed.count("\n") == 1, printed
+    if condition == "missing":
+        assert not path.exists()
+    elif condition == "a directory":
+        assert os.listdir(path) == ["inside.txt"] and (path / "inside.txt").read_bytes() == ORIGINAL
+    else:
+        assert path.read_bytes() == before_bytes
+    assert leftovers(tmp_path, ["page.txt"]) == []
+    assert changed_counts(given, before) == {}
+
+
+def recorded_io(monkeypatch, installer, recorder):
+    """os, open, the files and tempfile.mkstemp of the installer, recorded."""
+    monkeypatch.setattr(installer, "os", RecordingProxy(recorder, "os", os))
+
+    def recording_open(*args, **kwargs):
+        recorder.record("open", (), {})
+        return RecordingProxy(recorder, "file", builtins.open(*args, **kwargs))
+
+    monkeypatch.setattr(installer, "open", recording_open, raising=False)
+    real_mkstemp = tempfile.mkstemp
+
+    def recording_mkstemp(*args, **kwargs):
+        recorder.record("tempfile.mkstemp", (), {})
+        return real_mkstemp(*args, **kwargs)
+
+    monkeypatch.setattr(tempfile, "mkstemp", recording_mkstemp)
+
+
+@pytest.mark.parametrize("operation", OPERATIONS)
+def test_a_failure_at_any_step_of_the_rewrite_keeps_the_file_whole(installer, tmp_path, capsys, operation):
+    path = tmp_path / "page.txt"
+    path.write_bytes(ORIGINAL)
+    clean = Recorder()
+    with pytest.MonkeyPatch.context() as mp:
+        recorded_io(mp, installer, clean)
+        getattr(installer, operation)(**arguments(path))
+    edited = path.read_bytes()
+    assert edited != ORIGINAL and capsys.readouterr().out == ""
+    steps = clean.names()
+    assert {"open", "file.readlines", "tempfile.mkstemp", "file.write", "os.fsync", "os.replace"} <= set(steps)
+
+    for k, step in enumerate(steps):
+        path.write_bytes(ORIGINAL)
+        recorder = Recorder().fail_at(k, OSError(5, f"Input/output error at {step}"))
+        given = arguments(path)
+        before = counts(given)
+        with pytest.MonkeyPatch.context() as mp:
+            recorded_io(mp, installer, recorder)
+            assert getattr(installer, operation)(**given) is None
+        assert capsys.readouterr().out == f"An error occurred: {recorder.failure}\n", step
+        assert path.read_bytes() == ORIGINAL, f"fault at {step} (call {k})"
+        assert leftovers(tmp_path, ["page.txt"]) == [], f"fault at {step} (call {k})"
+        after_fault = recorder.names()[k + 1:]
+        # After the fault only clean-up: the open file's close, the copy's removal.
+        assert set(after_fault) <= {"file.close", "os.remove"}, (step, after_fault)
+        recorder.calls.clear()
+        recorder.failure.__traceback__ = None      # its frames hold our fakes' arguments
+        assert changed_counts(given, before) == {}, step
+    record_figure("installer fault points", len(steps), operation)
