@@ -2,7 +2,9 @@
 //
 // Every call looks the module up in Tarvel's namespace and the operation up
 // on the module at that moment, as `Kestrune.can_I_bet(casino, table)` does
-// in interpreted code, so that a host that replaces either is obeyed.
+// in interpreted code, so that a host that replaces either is obeyed. The
+// built-in functions the run calls (print, min, range, int, open) are looked
+// up the same way, through global(): the namespace first, then the builtins.
 #pragma once
 
 #include <Python.h>

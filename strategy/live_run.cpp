@@ -191,7 +191,8 @@ void select_and_stake(RunState& run)
     add_sample(run);
     if (run.live_stats) publish_progress(run);
     select_dozens(run);
-    common::print_line(run.results.get());
+    static Name print{"print"};
+    common::call(global(print).get(), run.results.get());
     if (truth(run.first_round.get())) return;
     if (run.pause_now) {
         take_pause(run);

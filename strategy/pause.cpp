@@ -53,7 +53,7 @@ void select_smallest_chip(RunState& run)
     static Name min_name{"min"};
     const RunArguments& a = run.args;
     Ref base_units_available = host(names::get_base_units, a.casino, a.table, a.currency);
-    Ref smallest = common::call(common::builtin(min_name).get(), base_units_available.get());
+    Ref smallest = common::call(global(min_name).get(), base_units_available.get());
     host(names::click_at_base_unit, a.casino, a.table, a.currency, smallest.get(), run.balance.get(),
          a.initial_balance, a.version);
 }
@@ -91,7 +91,7 @@ void count_down(RunState& run, bool& click)
     Ref sixty = amount::integer(60);
     Ref length = amount::multiply(run.pause_time.get(), sixty.get());
     // range() gives the interpreter's error for a length that is no whole number.
-    Ref ticks_range = common::call(common::builtin(range_name).get(), length.get());
+    Ref ticks_range = common::call(global(range_name).get(), length.get());
     const Py_ssize_t ticks = PyObject_Length(ticks_range.get());
     if (ticks < 0) common::throw_python_error();
     for (Py_ssize_t tick = 0; tick < ticks; ++tick) {

@@ -64,7 +64,7 @@ Ref run_length(const RunState& run)
     static Name int_name{"int"};
     Ref end = clock_time();
     Ref elapsed = amount::subtract(end.get(), run.start.get());
-    Ref whole_seconds = common::call(common::builtin(int_name).get(), elapsed.get());
+    Ref whole_seconds = common::call(global(int_name).get(), elapsed.get());
     return host(names::format_time, whole_seconds.get());
 }
 

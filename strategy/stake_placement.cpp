@@ -51,7 +51,7 @@ template <class Step>
 void repeat(PyObject* count, Step&& step)
 {
     static Name range_name{"range"};
-    Ref times = common::call(common::builtin(range_name).get(), count);
+    Ref times = common::call(global(range_name).get(), count);
     Ref iterator = check(PyObject_GetIter(times.get()));
     for (;;) {
         Ref next = Ref::steal(PyIter_Next(iterator.get()));
