@@ -63,13 +63,6 @@ using common::check;
 using common::check_status;
 using common::truth;
 
-// Item `index` of a sequence, as value[index] does it.
-Ref item(PyObject* value, long index)
-{
-    Ref where = amount::integer(index);
-    return check(PyObject_GetItem(value, where.get()));
-}
-
 Ref new_list() { return check(PyList_New(0)); }
 
 Ref list_of_one(PyObject* value)
@@ -282,6 +275,12 @@ Ref stake_per_dozen(const RunState& run)
     Ref two = amount::integer(2);
     Ref half = amount::true_divide(run.bet_amount.get(), two.get());
     return amount::round2(half.get());
+}
+
+Ref item(PyObject* value, long index)
+{
+    Ref where = amount::integer(index);
+    return check(PyObject_GetItem(value, where.get()));
 }
 
 void append(PyObject* list, PyObject* item)

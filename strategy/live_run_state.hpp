@@ -77,6 +77,9 @@ void take_pause(RunState& run);
 // The last sample, the outcome, the records and the report (run_end.cpp).
 void finish_run(RunState& run);
 
+// value[index]
+Ref item(PyObject* value, long index);
+
 // list.append(item), as interpreted code calls it.
 void append(PyObject* list, PyObject* item);
 

@@ -37,14 +37,6 @@ namespace {
 
 using common::check;
 
-Ref item(PyObject* sequence, PyObject* index) { return check(PyObject_GetItem(sequence, index)); }
-
-Ref item(PyObject* sequence, long index)
-{
-    Ref where = amount::integer(index);
-    return item(sequence, where.get());
-}
-
 // Calls `step` count times, for _ in range(count), so that a count that is
 // no whole number fails as range() fails.
 template <class Step>
@@ -126,13 +118,13 @@ void lay_chips_and_doublings(const RunState& run)
     Ref zero = amount::integer(0);
     for (Py_ssize_t i = 0; i < positions; ++i) {
         Ref position = check(PyLong_FromSsize_t(i));
-        Ref bet = item(bets.get(), position.get());
+        Ref bet = check(PyObject_GetItem(bets.get(), position.get()));
         if (amount::compare(bet.get(), zero.get(), Py_NE)) {
             select_chip(run, bet.get());
             wait(0.01);
             lay_on_both_dozens(run);
         }
-        Ref doublings = item(doubles.get(), position.get());
+        Ref doublings = check(PyObject_GetItem(doubles.get(), position.get()));
         if (amount::compare(doublings.get(), zero.get(), Py_NE)) repeat(doublings.get(), [&] { press_double(run); });
     }
 }
