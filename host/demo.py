@@ -6,7 +6,9 @@ statistics window open: the table's time passes on a virtual clock, so a
 session of an hour or more plays in seconds. The run prints its results history after every bet selection; at
 the end the window closes by itself, and a short summary says how the run
 ended and where its records, its e-mail report and a picture of its balance
-chart were written.
+chart were written. Then the estimates: the success percentage of the
+base unit and the optimal one among the table's chips; and last, the
+installer patches a copy of the host's page.
 
     make demo        # tools/with_display .venv/bin/python host/demo.py
 
@@ -23,8 +25,10 @@ from pathlib import Path
 
 import Kestrune
 import Live_Graph
+import Percentages
 import settings_form
 import Tarvel
+from install_demo import install_into_copy
 from virtual_clock import VirtualClock
 
 REPO = Path(__file__).resolve().parent.parent
@@ -32,6 +36,7 @@ OUTPUT = REPO / "out" / "demo"
 
 CASINO = Kestrune.DEFAULT_CASINO            # "Orvane"
 TABLE = Kestrune.DEFAULT_TABLE              # "Orvane Simulator"
+ESTIMATE_TABLE = "Orvane High Roller"       # whose chips the optimal-base-unit search tries
 CURRENCY = "USD"
 BASE_UNIT = 2.5                             # on each of the two dozens
 BANKROLL = 200
@@ -127,6 +132,39 @@ def print_summary(clock, real_seconds, settings_path):
     return agrees
 
 
+# ---- the estimates ------------------------------------------------------------------
+
+def show_estimates():
+    """What the host shows before a run: the success percentage of the demo's
+    base unit, and the table chip with the best one (10000 simulated runs per
+    chip)."""
+    Percentages.seed(SEED)
+    print(f"\nEstimates for bankroll {BANKROLL}, goal +{GOAL}, stop-loss -{STOP_LOSS}:")
+    sys.stdout.flush()
+    started = real_time.perf_counter()
+    percentage = Tarvel.Tarvel_Percentage(BASE_UNIT, BANKROLL, GOAL, STOP_LOSS, PLAYER)
+    print(f"  base unit {BASE_UNIT}: {percentage}% of 10000 simulated runs reach the goal "
+          f"({real_time.perf_counter() - started:.2f} s)")
+    # The chips of the larger table: the search plays 10000 runs for each
+    # admissible chip, and a chip of a few cents plays thousands of spins a run.
+    chips = Kestrune.get_base_units(CASINO, ESTIMATE_TABLE, CURRENCY)
+    started = real_time.perf_counter()
+    best, best_percentage = Tarvel.Tarvel_Optimal_Base_Unit(CASINO, ESTIMATE_TABLE, CURRENCY, BANKROLL, GOAL,
+                                                            STOP_LOSS, PLAYER)
+    print(f"  optimal base unit among the chips {chips} of {ESTIMATE_TABLE}: {best} with {best_percentage}% "
+          f"({real_time.perf_counter() - started:.2f} s)")
+
+
+# ---- the installer ------------------------------------------------------------------
+
+def install_strategy():
+    """Add_strategy_Tarvel patches a copy of the host's page (in a fresh
+    interpreter: importing the module is what installs)."""
+    index_html, scripts_js = install_into_copy(OUTPUT / "ui")
+    print(f"\nThe strategy is installed into a copy of the host's page: {index_html}")
+    print(f"  and its script: {scripts_js}  (open {index_html.as_uri()} and pick \"Tarvel\")")
+
+
 # ---- the session, section by section ------------------------------------------------
 
 def main():
@@ -137,9 +175,8 @@ def main():
     real_seconds = run_live_session(clock)
     agrees = print_summary(clock, real_seconds, settings_path)
 
-    # Later sections go here, each a function of its own:
-    #   - the estimates (Tarvel_Percentage, Tarvel_Optimal_Base_Unit);
-    #   - the installer (Add_strategy_Tarvel on a copy of the host's page).
+    show_estimates()
+    install_strategy()
 
     print(f"\nEverything is under {OUTPUT}")
     return 0 if agrees else 1
