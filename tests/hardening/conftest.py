@@ -1,15 +1,11 @@
 """The hardening tests' figures, printed after the run's summary."""
 
-import os
 import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
 
 from figures import FIGURES  # noqa: E402
-
-# Sanitizer builds run everything several times slower.
-SANITIZED = os.environ.get("TARVEL_SANITIZED") == "1"
 
 
 def pytest_terminal_summary(terminalreporter):
