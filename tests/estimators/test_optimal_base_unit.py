@@ -156,16 +156,23 @@ def test_a_failing_estimate_ends_the_search_with_the_entries_of_each_call(monkey
         "Tarvel.Tarvel_Optimal_Base_Unit", "Tarvel.Tarvel_Percentage", "Tarvel.Tarvel_Simulator", "spin_wheel"]
 
 
-@pytest.mark.parametrize("broken, error, message", [
-    ("no Kestrune", NameError, "name 'Kestrune' is not defined"),
-    ("no get_base_units", AttributeError, "module 'Kestrune' has no attribute 'get_base_units'"),
-])
-def test_a_missing_host_name_fails_after_the_notice(capsys, monkeypatch, broken, error, message):
-    if broken == "no Kestrune":
-        monkeypatch.delattr(Tarvel, "Kestrune")
-    else:
-        monkeypatch.setattr(Tarvel, "Kestrune", types.ModuleType("Kestrune"))
-    with pytest.raises(error) as caught:
+def test_a_host_without_get_base_units_fails_after_the_notice(capsys, monkeypatch):
+    monkeypatch.setattr(Tarvel, "Kestrune", types.ModuleType("Kestrune"))
+    with pytest.raises(AttributeError) as caught:
         Tarvel.Tarvel_Optimal_Base_Unit(*TABLE, 100, 4, 50, "user")
-    assert str(caught.value) == message
+    assert str(caught.value) == "module 'Kestrune' has no attribute 'get_base_units'"
     assert capsys.readouterr().out == NOTICE
+
+
+def test_a_kestrune_deleted_from_the_module_fails_with_name_error_after_the_notice(run_python):
+    done = run_python("""
+        import Tarvel
+        del Tarvel.Kestrune
+        try:
+            Tarvel.Tarvel_Optimal_Base_Unit("Orvane", "Table 1", "EUR", 100, 4, 50, "user")
+        except NameError as failure:
+            assert str(failure) == "name 'Kestrune' is not defined", failure
+        else:
+            raise AssertionError("no NameError")
+    """)
+    assert done.stdout == NOTICE

@@ -188,7 +188,14 @@ def test_a_stake_that_is_not_positive_fails_the_first_run(capsys, wheel):
     assert capsys.readouterr().out == NOTICE
 
 
-def test_a_missing_simulator_fails_with_name_error(monkeypatch):
-    monkeypatch.delattr(Tarvel, "Tarvel_Simulator")
-    with pytest.raises(NameError, match="name 'Tarvel_Simulator' is not defined"):
-        Tarvel.Tarvel_Percentage(1, 10, 2, 4, "user", True)
+def test_a_simulator_deleted_from_the_module_fails_with_name_error(run_python):
+    run_python("""
+        import Tarvel
+        del Tarvel.Tarvel_Simulator
+        try:
+            Tarvel.Tarvel_Percentage(1, 10, 2, 4, "user", True)
+        except NameError as failure:
+            assert str(failure) == "name 'Tarvel_Simulator' is not defined", failure
+        else:
+            raise AssertionError("no NameError")
+    """)

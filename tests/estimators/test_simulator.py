@@ -164,23 +164,35 @@ def test_the_own_get_dozen_fails_with_its_own_entry_under_the_simulator(wheel):
     assert entry_names(caught.value)[-2:] == ["Tarvel.Tarvel_Simulator", "Tarvel.get_dozen"]
 
 
-@pytest.mark.parametrize("broken, error, message", [
-    ("no Percentages", NameError, "name 'Percentages' is not defined"),
-    ("no spin_wheel", AttributeError, "module 'Percentages' has no attribute 'spin_wheel'"),
-    ("no get_dozen", NameError, "name 'get_dozen' is not defined"),
-])
-def test_a_missing_name_fails_when_the_first_spin_needs_it(monkeypatch, wheel, broken, error, message):
-    wheel([5])
-    if broken == "no Percentages":
-        monkeypatch.delattr(Tarvel, "Percentages")
-    elif broken == "no spin_wheel":
-        monkeypatch.delattr(Tarvel.Percentages, "spin_wheel")
-    else:
-        monkeypatch.delattr(Tarvel, "get_dozen")
-    with pytest.raises(error) as caught:
+def test_a_spin_wheel_missing_from_percentages_fails_at_the_first_spin(wheel):
+    scripted = wheel([5])
+    del scripted.module.spin_wheel
+    with pytest.raises(AttributeError) as caught:
         Tarvel.Tarvel_Simulator(1, 10, 2, 4)
-    assert str(caught.value) == message
+    assert str(caught.value) == "module 'Percentages' has no attribute 'spin_wheel'"
     assert entry_names(caught.value)[-1] == "Tarvel.Tarvel_Simulator"
+
+
+# Deleting a name of Tarvel and putting it back would move it to the end of
+# the module's namespace, so those runs go in a fresh interpreter.
+@pytest.mark.parametrize("name", ["Percentages", "get_dozen"])
+def test_a_name_deleted_from_the_module_fails_with_name_error_at_the_first_spin(run_python, name):
+    run_python(f"""
+        import types, Tarvel
+        wheel = types.ModuleType("Percentages")
+        spins = iter([5])
+        wheel.spin_wheel = spins.__next__
+        Tarvel.Percentages = wheel
+        del Tarvel.{name}
+        try:
+            Tarvel.Tarvel_Simulator(1, 10, 2, 4)
+        except NameError as failure:
+            assert str(failure) == "name '{name}' is not defined", failure
+            assert failure.__traceback__.tb_next.tb_frame.f_code.co_name == "Tarvel.Tarvel_Simulator"
+            assert next(spins, "spent") == ("spent" if "{name}" == "get_dozen" else 5)  # drawn or not
+        else:
+            raise AssertionError("no NameError")
+    """)
 
 
 @pytest.mark.parametrize("amounts", [
