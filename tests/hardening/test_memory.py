@@ -257,7 +257,8 @@ def test_repeated_calls_leave_memory_flat(tmp_path, monkeypatch, cheap_host, ins
     allowed = times // 4                # a leak of one block or object a call gives `times`
     assert blocks_after - blocks < allowed, f"{blocks_after - blocks} more blocks after {times} calls"
     assert objects_after - objects < allowed, f"{objects_after - objects} more objects after {times} calls"
-    assert resident_after - resident < 8 * 2**20, f"{resident_after - resident} more resident bytes"
+    if not SANITIZED:   # the address sanitizer holds freed memory back in quarantine
+        assert resident_after - resident < 8 * 2**20, f"{resident_after - resident} more resident bytes"
     record_figure("repeated calls", times, f"{name}, {path}: {blocks_after - blocks:+d} blocks, "
                                            f"{objects_after - objects:+d} objects")
 
