@@ -7,6 +7,8 @@
 //             raise ValueError(...)          # no spin would ever end the run
 //         while (balance >= (initial_balance - max_loss) + bet_amount
 //                and balance < initial_balance + goal):
+//             if round(balance - bet_amount, 2) == balance:
+//                 raise ValueError(...)      # no loss would ever reach the floor
 //             balance = round(balance - bet_amount, 2)
 //             result = Percentages.spin_wheel()
 //             dozen = get_dozen(result)
@@ -135,6 +137,17 @@ Ref stake_of(PyObject* base_unit)
     common::throw_python_error();
 }
 
+// Far from zero a float cannot hold the change of one stake: when a lost
+// spin leaves the balance as it was, no loss ever reaches the stop-loss
+// floor and the run would play for ever, so it is refused before the spin.
+[[noreturn]] void refuse_unmoved_balance(PyObject* base_unit, PyObject* stake, PyObject* initial_balance)
+{
+    PyErr_Format(PyExc_ValueError,
+                 "base_unit %R gives a stake per spin of %R, too small to move a balance near initial_balance %R",
+                 base_unit, stake, initial_balance);
+    common::throw_python_error();
+}
+
 void require_positive_stake(PyObject* base_unit, PyObject* stake)
 {
     Ref zero = amount::integer(0);
@@ -183,7 +196,12 @@ bool Run::reaches_goal_on_doubles() const
 
     Wheel wheel;
     while (balance >= lower && balance < target) {
-        balance = amount::round2_machine(balance - bet_amount);
+        const double staked = amount::round2_machine(balance - bet_amount);
+        if (staked == balance) {
+            Ref stake = stake_of(amounts_[0]);
+            refuse_unmoved_balance(amounts_[0], stake.get(), amounts_[1]);
+        }
+        balance = staked;
         if (wheel.next_spin_wins()) balance = amount::round2_machine(balance + payout);
     }
     return balance >= target;
@@ -207,7 +225,11 @@ bool Run::reaches_goal_on_objects() const
         if (!amount::less(balance.get(), target.get())) break;
 
         Ref after_stake = amount::subtract(balance.get(), bet_amount.get());
-        balance = amount::round2(after_stake.get());
+        Ref staked = amount::round2(after_stake.get());
+        if (amount::equal(staked.get(), balance.get())) {
+            refuse_unmoved_balance(base_unit, bet_amount.get(), initial_balance);
+        }
+        balance = staked;
         if (wheel.next_spin_wins()) {
             Ref tripled = amount::multiply(three.get(), bet_amount.get());
             Ref payout = amount::true_divide(tripled.get(), two.get());
