@@ -28,6 +28,8 @@
 //                 if not first_round:
 //                     if pause_now: take_pause()             # may unseed the history
 //                     if not first_round:
+//                         if round(balance - bet_amount, 2) == balance:
+//                             raise ValueError(...)  # no loss would reach the floor
 //                         place_stake()
 //                         balance = round(balance - bet_amount, 2)
 //             time.sleep(1)
@@ -179,6 +181,18 @@ bool may_play(const RunState& run)
     return amount::less_equal(per_dozen.get(), run.max_dozen.get());
 }
 
+// Far from zero a float cannot hold the change of one stake. A balance that
+// a lost stake leaves as it was can never fall to the stop-loss floor, and
+// the run would go on betting past it: the stake is refused before it is laid.
+void require_stake_moves_balance(const RunState& run, PyObject* balance_after_stake)
+{
+    if (!amount::equal(balance_after_stake, run.balance.get())) return;
+    PyErr_Format(PyExc_ValueError,
+                 "base_unit %R gives a stake per spin of %R, too small to move a balance near initial_balance %R",
+                 run.args.base_unit, run.bet_amount.get(), run.args.initial_balance);
+    common::throw_python_error();
+}
+
 void select_and_stake(RunState& run)
 {
     add_sample(run);
@@ -191,9 +205,11 @@ void select_and_stake(RunState& run)
         take_pause(run);
         if (truth(run.first_round.get())) return;
     }
-    place_stake(run);
     Ref staked = amount::subtract(run.balance.get(), run.bet_amount.get());
-    run.balance = amount::round2(staked.get());
+    Ref balance_after_stake = amount::round2(staked.get());
+    require_stake_moves_balance(run, balance_after_stake.get());
+    place_stake(run);
+    run.balance = balance_after_stake;
 }
 
 void settle(RunState& run)

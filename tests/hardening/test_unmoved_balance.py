@@ -14,6 +14,7 @@ import types
 import pytest
 
 import Tarvel
+from test_bad_input import scripted_host
 
 UNMOVED = "too small to move a balance near initial_balance"
 
@@ -53,3 +54,17 @@ def test_a_balance_that_moves_plays_as_before(monkeypatch):
     monkeypatch.setattr(Tarvel, "Percentages", wheel)
     assert Tarvel.Tarvel_Simulator(1, 10.0**15, 100, 100) == "no"   # ulp 0.125: every stake counts
     assert drawn["spins"] == 51                                      # a win (+1), then 50 losses of 2
+def test_a_live_run_refuses_a_stake_its_balance_cannot_lose(monkeypatch):
+    answers = {"time.time": 1000.0, "pyautogui.size": (1920, 1080), "Kestrune.max_bets": (0, 0, 0, 0, 0, 500),
+               "Kestrune.is_light": False, "Kestrune.can_I_bet": True, "Kestrune.bet_time_closed": True,
+               "Kestrune.optimize_bet_placement": "Old way", "Kestrune.find_best_combination": {5: 1}}
+    with pytest.MonkeyPatch.context() as mp:
+        recorder = scripted_host(mp, answers, limit=2000)
+        # History read 5 (SDFTD settles on [2, 1]), then a win (14), then losses (30).
+        recorder.answer("Kestrune.result_check", 5, 14, then=30)
+        with pytest.raises(ValueError, match=UNMOVED):
+            Tarvel.Tarvel_Strategy("Orvane", "Lightning Roulette", "USD", 1, 10**17, 100, 100, [0, 0, "SDFTD"],
+                                   "player@example.com", "1.0", False)
+        names = recorder.names()
+    assert names.count("Kestrune.optimize_bet_placement") == 1, "only the first stake, which moved it, is laid"
+    assert "Kestrune.save_data" not in names
