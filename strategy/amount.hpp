@@ -7,6 +7,10 @@
 
 #include <Python.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "../common/error.hpp"
 #include "../common/ref.hpp"
 
@@ -16,11 +20,46 @@ using common::Ref;
 
 // round(x, 2) on a float, exactly as the interpreter rounds it (the exact
 // stored value to the nearest two-decimal value, halves to even). Returns
-// false when x is too large for the fast path (|x| >= 2**46).
-bool round2_fast(double x, double& rounded) noexcept;
+// false when |x| >= 2**46, which the interpreter rounds instead. Inline: the
+// simulator's inner loop rounds twice a spin.
+inline bool round2_fast(double x, double& rounded) noexcept
+{
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const int biased_exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    if (biased_exponent == 0x7ff) {  // nan and the infinities round to themselves
+        rounded = x;
+        return true;
+    }
+    if (biased_exponent >= 1023 + 46) return false;
 
-// round(x, 2) on a float, for any float (large ones through the interpreter).
-double round2_double(double x);
+    // |x| = mantissa / 2**shift. With shift >= 61 (tiny and subnormal x),
+    // 100 * |x| < 1/2 and the answer is 0.
+    const int shift = 1075 - biased_exponent;  // >= 7
+    std::uint64_t hundredths = 0;
+    if (shift < 61) {
+        const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+        const std::uint64_t scaled = mantissa * 100u;  // < 2**60: exact
+        hundredths = scaled >> shift;
+        const std::uint64_t remainder = scaled & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        if (remainder > half || (remainder == half && (hundredths & 1u) != 0)) ++hundredths;  // halves to even
+    }
+    // hundredths < 2**53, so this is one correctly rounded division, as the
+    // interpreter's decimal round trip gives.
+    rounded = std::copysign(static_cast<double>(hundredths) / 100.0, x);
+    return true;
+}
+
+// round(x, 2) of a float at or above 2**46, through the interpreter.
+double round2_large(double x);
+
+// round(x, 2) on a float, for any float.
+inline double round2_double(double x)
+{
+    double rounded = 0.0;
+    if (round2_fast(x, rounded)) return rounded;
+    return round2_large(x);
+}
 
 // round(x, 2) for any object, as the built-in does it.
 Ref round2(PyObject* x);

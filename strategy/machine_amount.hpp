@@ -26,8 +26,6 @@
 
 #include <Python.h>
 
-#include <bit>
-#include <cmath>
 #include <cstdint>
 
 #include "amount.hpp"
@@ -51,31 +49,6 @@ inline bool machine_amount(PyObject* value, double& out) noexcept
         return true;
     }
     return false;
-}
-
-// round(x, 2), the same double as round2_double gives, for the inner loop of
-// the runs: below 2**46 it reads the stored value's bits directly.
-inline double round2_machine(double x)
-{
-    const auto bits = std::bit_cast<std::uint64_t>(x);
-    const int biased_exponent = static_cast<int>((bits >> 52) & 0x7ff);
-    if (biased_exponent >= 1023 + 46) return round2_double(x);  // |x| >= 2**46, infinities, nan
-
-    // |x| = mantissa / 2**shift. With shift >= 61 (tiny and subnormal x),
-    // 100 * |x| < 1/2 and the answer is 0.
-    const int shift = 1075 - biased_exponent;  // >= 7
-    std::uint64_t hundredths = 0;
-    if (shift < 61) {
-        const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-        const std::uint64_t scaled = mantissa * 100u;  // < 2**60: exact
-        hundredths = scaled >> shift;
-        const std::uint64_t remainder = scaled & ((std::uint64_t{1} << shift) - 1);
-        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        if (remainder > half || (remainder == half && (hundredths & 1u) != 0)) ++hundredths;  // halves to even
-    }
-    // hundredths < 2**53, so this is one correctly rounded division, as the
-    // interpreter's decimal round trip gives.
-    return std::copysign(static_cast<double>(hundredths) / 100.0, x);
 }
 
 }  // namespace tarvel::amount

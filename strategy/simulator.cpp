@@ -196,13 +196,13 @@ bool Run::reaches_goal_on_doubles() const
 
     Wheel wheel;
     while (balance >= lower && balance < target) {
-        const double staked = amount::round2_machine(balance - bet_amount);
+        const double staked = amount::round2_double(balance - bet_amount);
         if (staked == balance) {
             Ref stake = stake_of(amounts_[0]);
             refuse_unmoved_balance(amounts_[0], stake.get(), amounts_[1]);
         }
         balance = staked;
-        if (wheel.next_spin_wins()) balance = amount::round2_machine(balance + payout);
+        if (wheel.next_spin_wins()) balance = amount::round2_double(balance + payout);
     }
     return balance >= target;
 }
