@@ -76,7 +76,9 @@ static_assert(sizeof(function_table) / sizeof(function_table[0]) == function_cou
 void import_one(PyObject* globals, const Import& entry)
 {
     Ref module_name = common::check(PyUnicode_FromString(entry.module));
-    Ref bound = common::check(PyUnicode_FromString(entry.bound_as));
+    // Interned, so that the look-ups at every call (every spin, for
+    // Percentages) find the key by identity.
+    Ref bound = common::check(PyUnicode_InternFromString(entry.bound_as));
     Ref value;
     if (entry.from_name == nullptr) {
         value = common::check(PyImport_ImportModuleLevelObject(module_name.get(), globals, nullptr, nullptr, 0));
