@@ -17,12 +17,15 @@ FUNCTION_ORDER = [
 ]
 
 
-def test_namespace_holds_the_imports_then_the_functions_in_binding_order():
-    own = [name for name in vars(Tarvel) if not name.startswith("__")]
-    assert own == IMPORT_ORDER + FUNCTION_ORDER
-    import datetime
-    assert Tarvel.datetime is datetime.datetime
-    assert Tarvel.__builtins__ is importlib.import_module("builtins")
+def test_namespace_holds_the_imports_then_the_functions_in_binding_order(run_python):
+    # In a fresh interpreter: a test that deletes and restores a name moves it.
+    done = run_python("""
+        import builtins, datetime, Tarvel
+        print([name for name in vars(Tarvel) if not name.startswith("__")])
+        assert Tarvel.datetime is datetime.datetime
+        assert Tarvel.__builtins__ is builtins
+    """)
+    assert done.stdout.strip() == repr(IMPORT_ORDER + FUNCTION_ORDER)
 
 
 @pytest.mark.parametrize("name", FUNCTION_ORDER)
@@ -239,12 +242,23 @@ def test_an_exception_leaving_a_function_carries_one_tarvel_entry():
     assert "not supported between instances of 'int' and 'str'" in str(caught.value)
 
 
-def test_a_name_deleted_by_the_host_fails_with_name_error_when_reached(monkeypatch):
-    monkeypatch.delattr(Tarvel, "Percentages")
-    with pytest.raises(NameError, match=r"^name 'Percentages' is not defined$") as caught:
-        Tarvel.Tarvel_Simulator(1, 10, 2, 4)
-    assert tarvel_entries(caught.value) == ["Tarvel.Tarvel_Simulator"]
-    assert Tarvel.Tarvel_Simulator(1, 10, 0, 4) == "yes", "no spin, so no look-up of Percentages"
+def test_a_name_deleted_by_the_host_fails_with_name_error_when_reached(run_python):
+    run_python("""
+        import Tarvel
+        del Tarvel.Percentages
+        assert Tarvel.Tarvel_Simulator(1, 10, 0, 4) == "yes", "no spin, so no look-up of Percentages"
+        try:
+            Tarvel.Tarvel_Simulator(1, 10, 2, 4)
+        except NameError as error:
+            assert str(error) == "name 'Percentages' is not defined", error
+            tb, entries = error.__traceback__, []
+            while tb is not None:
+                entries.append(tb.tb_frame.f_code.co_name)
+                tb = tb.tb_next
+            assert [e for e in entries if e.startswith("Tarvel.")] == ["Tarvel.Tarvel_Simulator"], entries
+        else:
+            raise AssertionError("no NameError")
+    """)
 
 
 def test_pyautogui_is_the_real_library_on_the_x_server():
