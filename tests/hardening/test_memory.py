@@ -259,8 +259,20 @@ def test_repeated_calls_leave_memory_flat(tmp_path, monkeypatch, cheap_host, ins
     assert objects_after - objects < allowed, f"{objects_after - objects} more objects after {times} calls"
     if not SANITIZED:   # the address sanitizer holds freed memory back in quarantine
         assert resident_after - resident < 8 * 2**20, f"{resident_after - resident} more resident bytes"
-    record_figure("repeated calls", times, f"{name}, {path}: {blocks_after - blocks:+d} blocks, "
-                                           f"{objects_after - objects:+d} objects")
+    REPEATED.append((times, blocks_after - blocks, objects_after - objects))
+
+
+REPEATED = []
+
+
+@pytest.fixture(scope="module", autouse=True)
+def repeated_calls_figure():
+    yield
+    if REPEATED:
+        record_figure("repeated calls", f"{len(REPEATED)} paths of {len(ENTRY_POINTS)} entry points, "
+                                        f"{min(t for t, _, _ in REPEATED)}-{max(t for t, _, _ in REPEATED)} calls each",
+                      f"largest growth {max(b for _, b, _ in REPEATED):+d} blocks, "
+                      f"{max(o for _, _, o in REPEATED):+d} gc-tracked objects")
 
 
 # ---- a long run --------------------------------------------------------------------
