@@ -44,7 +44,7 @@ test-asan: venv
 	tools/with_display env TARVEL_BUILD_DIR=build/asan TARVEL_SANITIZED=1 PYTHONMALLOC=malloc \
 	  LD_PRELOAD="$(ASAN_LIBRARY)" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  $(VPY) -m pytest -q -p no:cacheprovider tests
+	  $(VPY) -m pytest -q -p no:cacheprovider --capture=sys tests
 
 demo: venv
 	tools/with_display $(VPY) host/demo.py
