@@ -2,6 +2,7 @@
 exceptions carry."""
 
 import types
+from tracebacks import traceback_names as entry_names  # noqa: F401  (for the estimator tests)
 
 
 class ScriptedWheel:
@@ -31,13 +32,3 @@ def table_of(*chips):
 
     kestrune.get_base_units = get_base_units
     return kestrune
-
-
-def entry_names(error):
-    """The names of the traceback entries an exception carries, outermost first."""
-    names = []
-    traceback = error.__traceback__
-    while traceback is not None:
-        names.append(traceback.tb_frame.f_code.co_name)
-        traceback = traceback.tb_next
-    return names

@@ -8,6 +8,7 @@ import textwrap
 import pytest
 
 import Tarvel
+from tracebacks import traceback_names
 
 IMPORT_ORDER = ["Kestrune", "time", "datetime", "os", "Percentages", "json", "pyautogui", "Live_Graph"]
 FUNCTION_ORDER = [
@@ -227,12 +228,7 @@ def test_non_string_keywords_are_refused():
 # ---- errors and look-ups at the moment of the call ----------------------------
 
 def tarvel_entries(error):
-    entries = []
-    tb = error.__traceback__
-    while tb is not None:
-        entries.append(tb.tb_frame.f_code.co_name)
-        tb = tb.tb_next
-    return [name for name in entries if name.startswith("Tarvel.")]
+    return [name for name in traceback_names(error) if name.startswith("Tarvel.")]
 
 
 def test_an_exception_leaving_a_function_carries_one_tarvel_entry():

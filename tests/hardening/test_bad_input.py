@@ -31,6 +31,7 @@ from figures import SANITIZED, record_figure
 from odd_values import OddFailure, amounts, fresh, histories, odd_values, scalars
 from recording_host import FakeModule, FakeWindow, Recorder
 from refcounts import changed_counts, counts
+from tracebacks import traceback_names
 
 EXAMPLES = 40 if SANITIZED else 250
 SLOW_EXAMPLES = 15 if SANITIZED else 80
@@ -84,14 +85,6 @@ def forget(*outcomes):
 
 def same(a, b):
     return a is b or a == b
-
-
-def traceback_names(error):
-    names, tb = [], error.__traceback__
-    while tb is not None:
-        names.append(tb.tb_frame.f_code.co_name)
-        tb = tb.tb_next
-    return names
 
 
 def check_module_outcome(got, entry):

@@ -15,6 +15,7 @@ import Tarvel
 from figures import record_figure
 from refcounts import changed_counts, counts, extra_references
 from scripted_run import fresh_text
+from tracebacks import traceback_names
 
 
 class SpinFailure(Exception):
@@ -40,14 +41,6 @@ class Wheel:
             raise self.failure
         self.state = (self.state * 1103515245 + 12345) & 0x7FFFFFFF
         return (self.state >> 16) % 37
-
-
-def traceback_names(error):
-    names, tb = [], error.__traceback__
-    while tb is not None:
-        names.append(tb.tb_frame.f_code.co_name)
-        tb = tb.tb_next
-    return names
 
 
 def play(monkeypatch, fail_at, call):

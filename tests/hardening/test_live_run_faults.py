@@ -14,6 +14,7 @@ import pytest
 from figures import record_figure
 from refcounts import changed_counts, counts, extra_references, lists_in
 from scripted_run import SCENARIOS, EveryPathRun, SettingsFileRun
+from tracebacks import traceback_names
 
 RECORDS = ("Kestrune.save_balance", "Kestrune.save_data", "Kestrune.send_email")
 
@@ -23,15 +24,6 @@ def clean_log(scenario_class, tmp_path):
         scenario = scenario_class(mp, tmp_path / "clean")
         assert scenario.run() is None
         return scenario.names(), scenario
-
-
-def traceback_names(error):
-    names = []
-    tb = error.__traceback__
-    while tb is not None:
-        names.append(tb.tb_frame.f_code.co_name)
-        tb = tb.tb_next
-    return names
 
 
 def test_the_scripted_runs_take_every_path(tmp_path):

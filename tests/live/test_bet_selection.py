@@ -5,6 +5,7 @@ import pytest
 
 import Tarvel
 from recording_host import HostFailure, Recorder, install_fakes
+from tracebacks import traceback_names
 
 CASINO, TABLE = "Orvane Casino", "Lightning Roulette"
 
@@ -26,14 +27,6 @@ def history_read_trace(reads):
     for position in range(1, reads + 1):
         trace += [("time.sleep", (0.5,), {}), ("Kestrune.result_check", (CASINO, TABLE, position), {})]
     return trace
-
-
-def traceback_names(error):
-    names, entry = [], error.__traceback__
-    while entry is not None:
-        names.append(entry.tb_frame.f_code.co_name)
-        entry = entry.tb_next
-    return names
 
 
 # ---- history read (first spin at any casino but "Stake_us") -------------------

@@ -6,6 +6,7 @@ import pytest
 
 import Tarvel
 from live_run_fakes import LiveRun
+from tracebacks import traceback_names
 
 REAL_BET_ON_DOZENS = Tarvel.bet_on_dozens
 
@@ -36,14 +37,6 @@ def first_of_each_kind(names):
     for index, name in enumerate(names):
         seen.setdefault(name, index)
     return seen
-
-
-def traceback_names(error):
-    names, entry = [], error.__traceback__
-    while entry is not None:
-        names.append(entry.tb_frame.f_code.co_name)
-        entry = entry.tb_next
-    return names
 
 
 def test_the_scripted_run_makes_every_kind_of_call(whole_run_trace):

@@ -6,6 +6,7 @@ import pytest
 
 import Tarvel
 from live_run_fakes import CASINO, CURRENCY, TABLE, TO_ADDR, VERSION, LiveRun, call, host, publish, sleep
+from tracebacks import traceback_names
 
 ARGUMENTS = [CASINO, TABLE, CURRENCY, 5, 100, 5, 50, [0, 0, "FTW"], TO_ADDR, VERSION, False]
 
@@ -15,12 +16,9 @@ def live(monkeypatch):
     return LiveRun(monkeypatch)
 
 
-def traceback_names(error):
+def entries_after_the_run(error):
     """The entries of the traceback from the run's own entry on."""
-    names, entry = [], error.__traceback__
-    while entry is not None:
-        names.append(entry.tb_frame.f_code.co_name)
-        entry = entry.tb_next
+    names = traceback_names(error)
     return names[names.index("run") + 1:]
 
 
@@ -68,7 +66,7 @@ def test_a_stake_per_spin_that_is_not_positive_is_refused_before_anything_else(l
 
     assert str(raised.value) == f"base_unit {base_unit!r} gives a stake per spin of {stake!r}; " \
                                 "it must be greater than 0"
-    assert traceback_names(raised.value) == ["Tarvel.Tarvel_Strategy"]
+    assert entries_after_the_run(raised.value) == ["Tarvel.Tarvel_Strategy"]
     assert live.calls == [] and clock_reads == []
     assert not (tmp_path / "Orvane_Roulette").exists()
 
@@ -84,7 +82,7 @@ def test_an_unknown_option_code_is_refused_before_the_table_is_touched(live, opt
     with pytest.raises(ValueError) as raised:
         live.run(number=[0, 0, option])
     assert str(raised.value) == f"unknown option {option!r}: expected one of 'FTW', 'FTTL', 'SDFTD', 'SDFLD'"
-    assert traceback_names(raised.value) == ["Tarvel.Tarvel_Strategy"]
+    assert entries_after_the_run(raised.value) == ["Tarvel.Tarvel_Strategy"]
     assert live.calls == []
 
 

@@ -8,14 +8,7 @@ import types
 import pytest
 
 import Tarvel
-
-
-def traceback_names(error):
-    names, entry = [], error.__traceback__
-    while entry is not None:
-        names.append(entry.tb_frame.f_code.co_name)
-        entry = entry.tb_next
-    return names
+from tracebacks import traceback_names
 
 
 @pytest.fixture
