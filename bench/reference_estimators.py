@@ -31,7 +31,11 @@ def Tarvel_Simulator(base_unit, initial_balance, goal, max_loss):
         raise ValueError(f"base_unit {base_unit!r} gives a stake per spin of {bet_amount!r}; "
                          "it must be greater than 0")
     while balance >= (initial_balance - max_loss) + bet_amount and balance < initial_balance + goal:
-        balance = round(balance - bet_amount, 2)
+        staked = round(balance - bet_amount, 2)
+        if staked == balance:    # no loss would ever reach the floor
+            raise ValueError(f"base_unit {base_unit!r} gives a stake per spin of {bet_amount!r}, too small to move "
+                             f"a balance near initial_balance {initial_balance!r}")
+        balance = staked
         result = Percentages.spin_wheel()
         dozen = get_dozen(result)
         if dozen == 1 or dozen == 2:

@@ -3,16 +3,14 @@ their sources describe them: what Tarvel must answer, or raise, for any
 input. Host modules come in as arguments, so that both sides meet the same
 scripted ones."""
 
+import contextlib
+import sys
+from pathlib import Path
 
-def get_dozen(result):
-    if 1 <= result and result <= 12:
-        return 1
-    elif 13 <= result and result <= 24:
-        return 2
-    elif 25 <= result and result <= 36:
-        return 3
-    else:
-        return 0
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "bench"))
+
+import reference_estimators as estimators  # noqa: E402
+from reference_estimators import get_dozen  # noqa: E402,F401
 
 
 def last_two_hit(lst):
@@ -61,51 +59,37 @@ def process_data(data):
     return data.get("pause"), data.get("mins"), data.get("options_Tarvel")
 
 
-def refuse_stake(base_unit, bet_amount):
-    raise ValueError(f"base_unit {base_unit!r} gives a stake per spin of {bet_amount!r}; it must be greater than 0")
+# ---- the estimators: the benchmark's rendering, fed the scripted hosts ---------------
+
+@contextlib.contextmanager
+def _hosts(percentages, kestrune=None, printed=None):
+    """The rendering with these hosts, and its printed lines going to
+    `printed` (a global `print` shadows the built-in there)."""
+    saved = estimators.Percentages, estimators.Kestrune
+    estimators.Percentages = percentages
+    if kestrune is not None:
+        estimators.Kestrune = kestrune
+    if printed is not None:
+        estimators.print = printed.append
+    try:
+        yield
+    finally:
+        estimators.Percentages, estimators.Kestrune = saved
+        vars(estimators).pop("print", None)
 
 
 def simulator(percentages, base_unit, initial_balance, goal, max_loss):
-    balance = round(initial_balance, 2)
-    bet_amount = round(2 * base_unit, 2)
-    if not bet_amount > 0:
-        refuse_stake(base_unit, bet_amount)
-    while balance >= (initial_balance - max_loss) + bet_amount and balance < initial_balance + goal:
-        staked = round(balance - bet_amount, 2)
-        if staked == balance:    # no loss would ever reach the floor
-            raise ValueError(f"base_unit {base_unit!r} gives a stake per spin of {bet_amount!r}, too small to move "
-                             f"a balance near initial_balance {initial_balance!r}")
-        balance = staked
-        result = percentages.spin_wheel()
-        dozen = get_dozen(result)
-        if dozen == 1 or dozen == 2:
-            balance = round(balance + 3 * bet_amount / 2, 2)
-    return "yes" if balance >= initial_balance + goal else "no"
+    with _hosts(percentages):
+        return estimators.Tarvel_Simulator(base_unit, initial_balance, goal, max_loss)
 
 
 def percentage(percentages, base_unit, initial_balance, goal, max_loss, username, already_checked=False,
                printed=None):
-    if not already_checked:
-        printed.append("Please wait while calculating the probability ...")
-    result = 0
-    repetition = 10000
-    for _ in range(repetition):
-        if simulator(percentages, base_unit, initial_balance, goal, max_loss) == "yes":
-            result += 1
-    return result * 100 / repetition
+    with _hosts(percentages, printed=printed):
+        return estimators.Tarvel_Percentage(base_unit, initial_balance, goal, max_loss, username, already_checked)
 
 
 def optimal_base_unit(percentages, kestrune, casino, table, currency, initial_balance, goal, max_loss, username,
                       printed):
-    printed.append("Please wait while calculating the optimal base unit ...")
-    found = []
-    base_units = kestrune.get_base_units(casino, table, currency)
-    for base_unit in base_units:
-        if (base_unit <= goal and base_unit <= initial_balance and base_unit <= max_loss
-                and round(2 * base_unit, 2) > 0):
-            found.append(percentage(percentages, base_unit, initial_balance, goal, max_loss, username, True))
-        else:
-            found.append(0.0)
-    max_percentage = max(found)
-    index = found.index(max_percentage)
-    return (base_units[index], max_percentage)
+    with _hosts(percentages, kestrune, printed):
+        return estimators.Tarvel_Optimal_Base_Unit(casino, table, currency, initial_balance, goal, max_loss, username)
