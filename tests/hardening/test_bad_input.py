@@ -46,7 +46,9 @@ def examples(n):
 
 @pytest.fixture(autouse=True)
 def watchdog():
-    faulthandler.dump_traceback_later(600 if SANITIZED else 240, exit=True)
+    # To the process's own stderr: pytest may have put a stream without a
+    # file descriptor in sys.stderr (--capture=sys).
+    faulthandler.dump_traceback_later(600 if SANITIZED else 240, exit=True, file=sys.__stderr__)
     yield
     faulthandler.cancel_dump_traceback_later()
 
