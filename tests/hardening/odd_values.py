@@ -127,7 +127,7 @@ def fresh(value):
     come back as they are."""
     kind = type(value)
     if kind is int:
-        return int(str(value)) if abs(value) > 256 else value
+        return value if -5 <= value <= 256 else int(str(value))  # the interpreter keeps -5..256 once
     if kind is float:
         return float.fromhex(value.hex())
     if kind in (str, bytes):
