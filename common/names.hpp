@@ -53,6 +53,17 @@ Ref call_method(PyObject* object, Name& method, Args... args)
                                            nullptr));
 }
 
+// sequence.append(item): straight onto an exact list, else by its method.
+inline void append_to(PyObject* sequence, PyObject* item)
+{
+    if (PyList_CheckExact(sequence)) {
+        check_status(PyList_Append(sequence, item));
+        return;
+    }
+    static Name append{"append"};
+    call_method(sequence, append, item);
+}
+
 // The interpreter's built-in function `name` (print, round, open ...),
 // looked up in the builtins module at the call.
 Ref builtin(Name& name);

@@ -29,6 +29,7 @@
 #include <array>
 
 #include "amount.hpp"
+#include "host_calls.hpp"
 #include "tarvel.hpp"
 
 namespace tarvel {
@@ -137,37 +138,16 @@ Ref decided_pair(const Option& option, const Answer& answer)
 
 // ---- host calls ------------------------------------------------------------------
 
-void wait_half_second()
-{
-    static Name time_module{"time"}, sleep{"sleep"};
-    Ref clock = global(time_module);
-    Ref wait = common::get_attribute(clock.get(), sleep);
-    Ref half = check(PyFloat_FromDouble(0.5));
-    common::call(wait.get(), half.get());
-}
-
-void append(PyObject* results, PyObject* entry)
-{
-    if (PyList_CheckExact(results)) {
-        check_status(PyList_Append(results, entry));
-        return;
-    }
-    static Name append_method{"append"};
-    common::call_method(results, append_method, entry);
-}
-
 // result = Kestrune.result_check(casino, table, position)
 // results.append(get_dozen(result))
 void read_into(PyObject* results, PyObject* casino, PyObject* table, long position)
 {
-    static Name kestrune{"Kestrune"}, result_check{"result_check"}, get_dozen_name{"get_dozen"};
-    Ref host = global(kestrune);
-    Ref read = common::get_attribute(host.get(), result_check);
+    static Name get_dozen_name{"get_dozen"};
     Ref where = amount::integer(position);
-    Ref result = common::call(read.get(), casino, table, where.get());
+    Ref result = live::host(live::names::result_check, casino, table, where.get());
     Ref classify = global(get_dozen_name);
     Ref dozen = common::call(classify.get(), result.get());
-    append(results, dozen.get());
+    common::append_to(results, dozen.get());
 }
 
 constexpr long history_positions = 13;
@@ -187,8 +167,7 @@ Ref select_dozens(PyObject* casino, PyObject* table, PyObject* code, PyObject* r
         return selection(dozens.get(), false, results);
     }
 
-    static Name single_read_casino{"Stake_us"};
-    if (amount::equal(casino, single_read_casino.get())) {
+    if (amount::equal(casino, live::names::single_read_casino.get())) {
         read_into(results, casino, table, 1);
         Answer answer = ask_pattern(option, results);
         Ref dozens = decided_pair(option, answer);
@@ -197,7 +176,7 @@ Ref select_dozens(PyObject* casino, PyObject* table, PyObject* code, PyObject* r
 
     Answer answer;
     for (long position = 1; position <= history_positions; ++position) {
-        wait_half_second();
+        live::wait(0.5);
         read_into(results, casino, table, position);
         answer = ask_pattern(option, results);
         if (answer.settled()) break;

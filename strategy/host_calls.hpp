@@ -1,4 +1,5 @@
-// The live run's calls on the host's modules and the clock.
+// The live run's calls on the host's modules and the clock (its bet
+// selection's included).
 //
 // Every call looks the module up in Tarvel's namespace and the operation up
 // on the module at that moment, as `Kestrune.can_I_bet(casino, table)` does

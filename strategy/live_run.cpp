@@ -70,7 +70,7 @@ Ref new_list() { return check(PyList_New(0)); }
 Ref list_of_one(PyObject* value)
 {
     Ref list = new_list();
-    append(list.get(), value);
+    common::append_to(list.get(), value);
     return list;
 }
 
@@ -216,7 +216,7 @@ void settle(RunState& run)
 {
     ++run.spin;
     Ref dozen = call_get_dozen(run.result.get());
-    append(run.results.get(), dozen.get());
+    common::append_to(run.results.get(), dozen.get());
     Ref winning_dozen = call_get_dozen(run.result.get());
     if (check_status(PySequence_Contains(run.dozens.get(), winning_dozen.get())) != 0) {
         Ref three = amount::integer(3), two = amount::integer(2);
@@ -276,8 +276,8 @@ void select_dozens(RunState& run)
 void add_sample(RunState& run)
 {
     Ref counted = check(PyLong_FromLongLong(run.spin - 1));
-    append(run.spins.get(), counted.get());
-    append(run.balances.get(), run.balance.get());
+    common::append_to(run.spins.get(), counted.get());
+    common::append_to(run.balances.get(), run.balance.get());
 }
 
 void publish_progress(const RunState& run)
@@ -299,15 +299,6 @@ Ref item(PyObject* value, long index)
     return check(PyObject_GetItem(value, where.get()));
 }
 
-void append(PyObject* list, PyObject* item)
-{
-    if (PyList_CheckExact(list)) {
-        check_status(PyList_Append(list, item));
-        return;
-    }
-    static Name append_method{"append"};
-    common::call_method(list, append_method, item);
-}
 
 }  // namespace live
 

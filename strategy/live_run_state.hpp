@@ -80,7 +80,4 @@ void finish_run(RunState& run);
 // value[index]
 Ref item(PyObject* value, long index);
 
-// list.append(item), as interpreted code calls it.
-void append(PyObject* list, PyObject* item);
-
 }  // namespace tarvel::live

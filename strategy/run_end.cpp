@@ -82,7 +82,7 @@ Ref run_date()
 Ref list_of(std::initializer_list<PyObject*> values)
 {
     Ref list = check(PyList_New(0));
-    for (PyObject* value : values) append(list.get(), value);
+    for (PyObject* value : values) common::append_to(list.get(), value);
     return list;
 }
 
