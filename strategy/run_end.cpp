@@ -89,9 +89,9 @@ Ref list_of(std::initializer_list<PyObject*> values)
 // os.environ.get("TARVEL_REPORT_SENDER", "support@tarvel.example")
 Ref report_sender()
 {
-    static Name os_module{"os"}, environ{"environ"}, get{"get"};
+    static Name os_module{"os"}, environ_name{"environ"}, get{"get"};
     Ref os = global(os_module);
-    Ref environment = common::get_attribute(os.get(), environ);
+    Ref environment = common::get_attribute(os.get(), environ_name);
     Ref variable = text(sender_variable);
     Ref fallback = text(default_sender);
     return common::call_method(environment.get(), get, variable.get(), fallback.get());

@@ -39,9 +39,9 @@ Ref joined(PyObject* first, PyObject* second)
 
 Ref settings_directory()
 {
-    static Name os_module{"os"}, environ{"environ"}, appdata{"APPDATA"};
+    static Name os_module{"os"}, environ_name{"environ"}, appdata{"APPDATA"};
     Ref os = global(os_module);
-    Ref environment = common::get_attribute(os.get(), environ);
+    Ref environment = common::get_attribute(os.get(), environ_name);
     Ref appdata_directory = check(PyObject_GetItem(environment.get(), appdata.get()));
     Ref folder = text("Orvane_Roulette");
     return joined(appdata_directory.get(), folder.get());
