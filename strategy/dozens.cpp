@@ -60,6 +60,15 @@ bool equals(PyObject* entry, long value)
 
 bool differs(PyObject* a, PyObject* b) { return amount::compare(a, b, Py_NE); }
 
+// entry != value, as `if entry != value` tests it: an entry's own != need
+// not be the opposite of its ==.
+bool differs_from(PyObject* entry, long value)
+{
+    if (PyLong_CheckExact(entry)) return !equals(entry, value);
+    Ref other = amount::integer(value);
+    return differs(entry, other.get());
+}
+
 // Walks `lst` newest first, as reversed(lst) would, handing each entry (an
 // owned reference) to `visit` until it returns false.
 template <class Visit>
@@ -171,7 +180,7 @@ PyObject* last_two_losers(PyObject*, PyObject* lst)
     return common::guarded_call(site, [&] {
         Ref newest;
         walk_newest_first(lst, [&](PyObject* entry) {
-            if (equals(entry, 0)) return true;
+            if (!differs_from(entry, 0)) return true;
             newest = Ref::borrow(entry);
             return false;
         });

@@ -107,6 +107,21 @@ def test_last_two_losers_refuses_a_newest_entry_that_is_no_dozen():
         Tarvel.last_two_losers([1, 7])
 
 
+class AlwaysEqual(float):
+    """An entry whose == and != both answer true."""
+
+    def __eq__(self, other):
+        return True
+
+    __ne__ = __eq__
+    __hash__ = float.__hash__
+
+
+def test_last_two_losers_asks_an_entry_whether_it_differs_from_zero():
+    # `entry != 0`: the entry's own != decides, not the opposite of its ==.
+    assert Tarvel.last_two_losers((AlwaysEqual(0.0), 0, 0)) == [2, 3]
+
+
 def test_patterns_keep_the_history_entries_they_collect():
     one, three = 1.0, 3.0
     found = Tarvel.last_two_hit([one, 0, three])
