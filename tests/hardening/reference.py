@@ -4,6 +4,8 @@ input. Host modules come in as arguments, so that both sides meet the same
 scripted ones."""
 
 import contextlib
+import json
+import os
 import sys
 from pathlib import Path
 
@@ -53,6 +55,13 @@ def two_and_last_one_non_hit(lst):
             found.append(1)
             break
     return found
+
+
+def read_data_from_file(file_path):
+    if os.stat(file_path).st_size == 0:
+        return None
+    with open(file_path) as file:
+        return json.load(file)
 
 
 def process_data(data):

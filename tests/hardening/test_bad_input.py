@@ -178,19 +178,11 @@ def workdir(tmp_path, monkeypatch):
     return tmp_path
 
 
-def reference_read(file_path):
-    if os.stat(file_path).st_size == 0:
-        return None
-    with open(file_path) as file:
-        import json
-        return json.load(file)
-
-
 @examples(EXAMPLES)
 @given(file_path=paths(), content=st.sampled_from(["", "null", "{}", "[1, 2]", '{"pause": 5', "\udcff", "  "]))
 def test_read_data_from_file_answers_any_path_as_its_plain_form_does(workdir, file_path, content):
     (workdir / "page.txt").write_text(content, errors="surrogateescape")
-    call_and_compare("read_data_from_file", [file_path], reference_read)
+    call_and_compare("read_data_from_file", [file_path], reference.read_data_from_file)
 
 
 PAGE = "head\nANCHOR line\none\ntwo\nthree\n"
