@@ -52,5 +52,27 @@ demo: venv
 bench: venv
 	$(VPY) bench/run_all.py
 
+# Windows x64: both modules cross-built with Debian's MinGW-w64 for CPython
+# 3.12 (tools/windows/), packed as a wheel in dist/. The headers, the
+# Windows pyconfig.h and the import library are laid out under
+# build/windows/ from pinned downloads, once.
+WINDOWS_DEBIAN_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev unzip
+WINDOWS_BUILD := build/windows/build
+WINDOWS_WHEEL = dist/$(shell sed -n 's/^name = "\(.*\)"/\1/p' pyproject.toml)-$(shell sed -n 's/^version = "\(.*\)"/\1/p' pyproject.toml)-cp312-cp312-win_amd64.whl
+
+.PHONY: windows
+
+windows: $(VPY)
+	tools/ensure_debian_packages $(WINDOWS_DEBIAN_PACKAGES)
+	$(VPY) -m pip install -q cmake ninja
+	tools/windows/prepare_sdk
+	$(PYTHON312) tools/windows/check_macro_names
+	$(VENV)/bin/cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/windows/mingw-w64-x86_64.cmake -DTARVEL_WINDOWS_SDK=$(CURDIR)/build/windows/sdk \
+	  -DPython_EXECUTABLE=$(PYTHON312) -DCMAKE_BUILD_TYPE=Release -DTARVEL_TEST_PROBES=ON >/dev/null
+	$(VENV)/bin/ninja -C $(WINDOWS_BUILD) >/dev/null
+	tools/windows/check_imports $(WINDOWS_BUILD)/Tarvel.pyd $(WINDOWS_BUILD)/Add_strategy_Tarvel.pyd $(WINDOWS_BUILD)/_tarvel_probe.pyd
+	$(PYTHON312) tools/windows/make_wheel $(WINDOWS_BUILD) dist
+
 clean:
-	rm -rf build $(VENV) out
+	rm -rf build $(VENV) out dist
