@@ -1,0 +1,484 @@
+"""The exact odds of Tarvel's fixed-stake run, and what its estimates mean.
+
+A simulated run (``Tarvel_Simulator``) is a random walk with two absorbing
+ends. Each spin takes the balance to ``round(balance - stake, 2)`` and, when
+the spin falls in dozen 1 or 2, on to ``round(that + 3 * stake / 2, 2)``;
+the walk goes on while ``balance >= initial_balance - max_loss + stake`` and
+``balance < initial_balance + goal``. ``exact_odds`` walks every balance the
+run can reach, with the run's own operations on the run's own numbers (an
+int bankroll stays an int until the first win, floats round as the
+interpreter rounds them), and solves the absorbing chain for the chance of
+ending at or above the goal and for the number of spins a run takes.
+
+``Tarvel_Percentage`` answers with the share of 10000 simulated runs, so
+chance alone moves it by about a percentage point; ``interval`` gives the
+95 % interval of such a share, and ``report`` / ``chip_report`` set the
+module's figures beside the exact ones. Run as a program, this module does
+that for any amounts (``python host/odds.py --help``).
+
+Plain standard library. With a ``fractions.Fraction`` as the win chance the
+whole solve is done in exact rationals.
+"""
+
+import argparse
+import fractions
+import math
+import numbers
+import statistics
+import sys
+import time
+from dataclasses import dataclass
+
+POCKETS = 37
+WIN_CHANCE = 24 / POCKETS        # dozens 1 and 2 of a single-zero wheel
+RUNS = 10000                     # simulated runs behind one Tarvel_Percentage
+MAX_STATES = 1_000_000
+
+
+@dataclass(frozen=True)
+class Odds:
+    """The exact figures of one run's parameters.
+
+    success: chance that the run ends at or above the goal (0 to 1).
+    expected_spins, spins_variance: mean and variance of the spins it plays.
+    states: how many balances the run can play a spin from.
+    """
+
+    success: object
+    expected_spins: object
+    spins_variance: object
+    states: int
+
+    @property
+    def percentage(self):
+        return self.success * 100
+
+
+def stake_of(base_unit):
+    """The stake of one spin as the run computes it."""
+    return round(2 * base_unit, 2)
+
+
+def exact_odds(base_unit, initial_balance, goal, max_loss, win_chance=WIN_CHANCE, *, max_states=MAX_STATES):
+    """The exact chance of reaching the goal, and the spins a run takes.
+
+    Refuses, with the simulator's ValueError and text, a stake that is not
+    greater than 0 and a balance that a lost spin leaves unchanged; amounts
+    the arithmetic cannot handle fail in that arithmetic, as they do in the
+    run. A run that could reach more than ``max_states`` balances is
+    refused with a ValueError rather than filling the memory.
+    """
+    p = _chance(win_chance)
+    q = 1 - p
+    balance = round(initial_balance, 2)
+    bet_amount = round(2 * base_unit, 2)
+    if not bet_amount > 0:
+        raise ValueError(f"base_unit {base_unit!r} gives a stake per spin of {bet_amount!r}; "
+                         "it must be greater than 0")
+    lower = (initial_balance - max_loss) + bet_amount
+    target = initial_balance + goal
+    payout = 3 * bet_amount / 2
+    zero = p * 0
+    one = zero + 1
+
+    if not (balance >= lower and balance < target):
+        return Odds(one if balance >= target else zero, zero, zero, 0)
+
+    # Every balance the run can play a spin from, and where a lost and a won
+    # spin take it: another such balance, or an end (LOST_END / WON_END).
+    # A balance is known by its value when it is a float or an int that a
+    # float holds exactly (both then go on alike), otherwise by its type and
+    # value: far from zero an int and the float of the same value do not.
+    index = {}
+    balances = []
+    moves = []
+
+    def state_of(value):
+        if value >= lower and value < target:
+            kind = type(value)
+            key = value if kind is float or (kind is int and -_EXACT < value < _EXACT) else (kind, value)
+            found = index.get(key)
+            if found is None:
+                found = index[key] = len(balances)
+                if found >= max_states:
+                    raise ValueError(f"the run can reach more than {max_states} balances; "
+                                     "too many to solve exactly")
+                balances.append(value)
+            return found
+        return WON_END if value >= target else LOST_END
+
+    state_of(balance)
+    append = moves.append
+    for current in balances:            # breadth first; the list grows as it is walked
+        staked = round(current - bet_amount, 2)
+        if staked == current:
+            raise ValueError(f"base_unit {base_unit!r} gives a stake per spin of {bet_amount!r}, too small to move "
+                             f"a balance near initial_balance {initial_balance!r}")
+        append((state_of(staked) if q else LOST_END,
+                state_of(round(staked + payout, 2)) if p else LOST_END))
+
+    # (I - Q) x = r is banded once the states go in order of balance.
+    n = len(balances)
+    ranks = {}
+    for value in balances:
+        ranks.setdefault(type(value), len(ranks))
+    order = sorted(range(n), key=lambda i: (balances[i], ranks[type(balances[i])]))
+    row_of = [0] * n
+    for row, state in enumerate(order):
+        row_of[state] = row
+    row_of.extend((LOST_END, WON_END))      # index -2 and -1 are the ends
+    cells = []
+    success_rhs = [zero] * n
+    below = above = 0
+    for row, state in enumerate(order):
+        lost, won = moves[state]
+        lost, won = row_of[lost], row_of[won]
+        if won == WON_END:
+            success_rhs[row] += p
+        if lost == WON_END:
+            success_rhs[row] += q
+        cells.append((lost, won))
+        if lost >= 0:
+            below = max(below, row - lost)
+        if won >= 0:
+            if won < row:
+                below = max(below, row - won)
+            else:
+                above = max(above, won - row)
+
+    factors = _band_factor(cells, p, q, one, zero, below, above)
+    success, spins = _band_solve(factors, success_rhs, [one] * n)
+    start = row_of[0]
+    mean = spins[start]
+    # E[T^2] = 1 + 2 (Q E)_i + (Q S)_i, where (Q E)_i = E_i - 1.
+    (second,) = _band_solve(factors, [2 * e - 1 for e in spins])
+    return Odds(success[start], mean, second[start] - mean * mean, n)
+
+
+LOST_END = -2
+_EXACT = 2 ** 53
+WON_END = -1
+
+
+def _band_factor(cells, p, q, one, zero, below, above):
+    """LU without pivoting of (I - Q), whose row r has 1 on the diagonal and
+    -q, -p at the columns of its lost and won moves. I - Q of an absorbing
+    chain is an M-matrix: its pivots stay positive without pivoting.
+    Returns per row the multipliers [(column, l)], the pivot and the
+    upper entries [(column, u)]."""
+    n = len(cells)
+    width = below + above + 1
+    rows = []
+    for r, (lost, won) in enumerate(cells):
+        row = [zero] * width
+        row[below] = one
+        if lost >= 0:
+            row[lost - r + below] -= q
+        if won >= 0:
+            row[won - r + below] -= p
+        rows.append(row)
+    # rows[r][c - r + below] is the entry at column c.
+    lower_parts = [[] for _ in range(n)]
+    pivots = [zero] * n
+    upper_parts = [None] * n
+    for k in range(n):
+        pivot_row = rows[k]
+        pivot = pivot_row[below]
+        if not pivot:
+            raise ValueError("the run can go on for ever from a balance it reaches")
+        pivots[k] = pivot
+        upper = [(j, u) for j, u in enumerate(pivot_row[below + 1:], 1) if u]
+        upper_parts[k] = [(k + j, u) for j, u in upper]
+        at = below
+        for r in range(k + 1, min(n, k + below + 1)):
+            at -= 1                          # where column k sits in row r
+            row = rows[r]
+            value = row[at]
+            if value:
+                factor = value / pivot
+                lower_parts[r].append((k, factor))
+                for j, u in upper:
+                    row[at + j] -= factor * u
+    return lower_parts, pivots, upper_parts
+
+
+def _band_solve(factors, *rhs):
+    """x for each right-hand side, from the factors of _band_factor."""
+    lower_parts, pivots, upper_parts = factors
+    n = len(pivots)
+    solutions = []
+    for b in rhs:
+        y = list(b)
+        for r in range(n):
+            part = lower_parts[r]
+            if part:
+                total = y[r]
+                for c, factor in part:
+                    total -= factor * y[c]
+                y[r] = total
+        for r in range(n - 1, -1, -1):
+            total = y[r]
+            for c, u in upper_parts[r]:
+                total -= u * y[c]
+            y[r] = total / pivots[r]
+        solutions.append(y)
+    return solutions
+
+
+def _chance(win_chance):
+    if isinstance(win_chance, bool) or not isinstance(win_chance, numbers.Real):
+        raise TypeError(f"win_chance must be a number, not {type(win_chance).__name__}")
+    if not 0 <= win_chance <= 1:
+        raise ValueError(f"win_chance must lie between 0 and 1, not {win_chance!r}")
+    return win_chance
+# ---- what an estimate of 10000 runs means ---------------------------------------------
+
+Z95 = statistics.NormalDist().inv_cdf(0.975)
+
+
+def interval(percentage, runs=RUNS, z=Z95):
+    """The 95 % interval (Wilson's score interval), in percent, of the
+    true chance behind a success percentage of ``runs`` simulated runs.
+    Unlike estimate +- 1.96 standard errors it stays within 0 to 100 and does
+    not shrink to a point at 0 % or 100 %."""
+    share = percentage / 100
+    centre = (share + z * z / (2 * runs)) / (1 + z * z / runs)
+    half = z / (1 + z * z / runs) * math.sqrt(share * (1 - share) / runs + z * z / (4 * runs * runs))
+    return max(0.0, centre - half) * 100, min(1.0, centre + half) * 100
+
+
+def admissible(base_unit, initial_balance, goal, max_loss):
+    """Whether the optimal-base-unit search estimates this chip: no larger
+    than the goal, the bankroll and the stop-loss, and a stake above 0."""
+    return (base_unit <= goal and base_unit <= initial_balance and base_unit <= max_loss
+            and stake_of(base_unit) > 0)
+
+
+@dataclass(frozen=True)
+class ChipLine:
+    """One chip of a chip list: its exact odds and, when it was estimated,
+    the module's percentage."""
+
+    base_unit: object
+    admissible: bool
+    odds: Odds = None
+    estimate: float = None
+
+    @property
+    def interval(self):
+        return None if self.estimate is None else interval(self.estimate)
+
+
+def chip_lines(chips, initial_balance, goal, max_loss, estimates=None, win_chance=WIN_CHANCE):
+    """A ChipLine per chip, in the list's order; ``estimates`` maps a chip's
+    position to the percentage the module gave it."""
+    lines = []
+    for position, chip in enumerate(chips):
+        ok = admissible(chip, initial_balance, goal, max_loss)
+        odds = exact_odds(chip, initial_balance, goal, max_loss, win_chance) if ok else None
+        estimate = (estimates or {}).get(position)
+        lines.append(ChipLine(chip, ok, odds, estimate))
+    return lines
+
+
+def best_exact(lines):
+    """The admissible line with the highest exact chance (the first of
+    equal ones, as the search breaks its ties), or None."""
+    best = None
+    for line in lines:
+        if line.admissible and (best is None or line.odds.success > best.odds.success):
+            best = line
+    return best
+
+
+def describe_base_unit(base_unit, odds, estimate=None, currency=""):
+    """One line: the estimate with its interval (when given) and the exact figures."""
+    unit = f"{base_unit:g}{' ' + currency if currency else ''}"
+    exact = f"exact {_pct(odds.percentage)}, {odds.expected_spins:,.1f} spins expected"
+    if estimate is None:
+        return f"base unit {unit}: {exact}"
+    low, high = interval(estimate)
+    return f"base unit {unit}: estimate {_pct(estimate)} (95 % interval {_pct(low)} to {_pct(high)}), {exact}"
+
+
+def describe_chips(lines, pick=None, currency=""):
+    """The chip list as text lines: one per admissible chip, the module's
+    pick (its chip, when given) marked, and whether the best exact chance is
+    the same chip."""
+    text = []
+    width = max((len(f"{line.base_unit:g}") for line in lines), default=1)
+    for line in lines:
+        mark = "  <- the module's pick" if pick is not None and line.base_unit == pick else ""
+        if not line.admissible:
+            continue
+        parts = [f"{line.base_unit:>{width}g}{' ' + currency if currency else ''}:"]
+        if line.estimate is not None:
+            low, high = line.interval
+            parts.append(f"estimate {_pct(line.estimate):>7} ({_pct(low):>7} to {_pct(high):>7})")
+        parts.append(f"exact {_pct(line.odds.percentage):>7}")
+        parts.append(f"{line.odds.expected_spins:>9,.1f} spins expected")
+        text.append("  ".join(parts) + mark)
+    left_out = [f"{line.base_unit:g}" for line in lines if not line.admissible]
+    if left_out:
+        text.append(f"not admissible (larger than the goal, the bankroll or the stop-loss): {', '.join(left_out)}")
+    best = best_exact(lines)
+    if best is None:
+        text.append("no chip is admissible")
+    elif pick is not None:
+        if best.base_unit == pick:
+            text.append(f"the best exact chance is the module's pick, {best.base_unit:g}")
+        else:
+            text.append(f"the best exact chance is {best.base_unit:g} ({_pct(best.odds.percentage)}), "
+                        f"not the module's pick {pick:g}")
+    else:
+        text.append(f"the best exact chance is {best.base_unit:g} ({_pct(best.odds.percentage)})")
+    return text
+
+
+def _pct(value):
+    return f"{float(value):.2f} %"
+
+
+# ---- the module's estimates beside the exact figures ----------------------------------
+
+def estimate_search(tarvel, casino, table, currency, initial_balance, goal, max_loss, username):
+    """Tarvel_Optimal_Base_Unit on a table's chips, keeping the percentage it
+    estimated for each chip: the search finds Tarvel_Percentage in the
+    module's namespace for every admissible chip, so a recording stand-in
+    sits there for the call. Returns (chips, {position: percentage}, pick)."""
+    import Kestrune
+
+    chips = list(Kestrune.get_base_units(casino, table, currency))
+    original = tarvel.Tarvel_Percentage
+    seen = []
+
+    def recording(base_unit, *rest):
+        percentage = original(base_unit, *rest)
+        seen.append(percentage)
+        return percentage
+
+    tarvel.Tarvel_Percentage = recording
+    try:
+        pick = tarvel.Tarvel_Optimal_Base_Unit(casino, table, currency, initial_balance, goal, max_loss, username)
+    finally:
+        tarvel.Tarvel_Percentage = original
+    positions = [i for i, chip in enumerate(chips) if admissible(chip, initial_balance, goal, max_loss)]
+    if len(positions) != len(seen):
+        raise RuntimeError(f"the search estimated {len(seen)} chips, not the {len(positions)} admissible ones")
+    return chips, dict(zip(positions, seen)), pick
+
+
+# ---- the command line -------------------------------------------------------------------
+
+CLI_CASINO = "Orvane"
+CLI_TABLE = "Chips from the command line"
+
+
+def _amount(text):
+    """An amount as the host would pass it: an int when it is whole."""
+    try:
+        return int(text)
+    except ValueError:
+        value = float(text)
+        if not math.isfinite(value):
+            raise argparse.ArgumentTypeError(f"not a finite amount: {text}") from None
+        return value
+
+
+def _win_chance(text):
+    try:
+        value = fractions.Fraction(text)
+    except (ValueError, ZeroDivisionError):
+        raise argparse.ArgumentTypeError(f"not a chance: {text}") from None
+    if not 0 <= value <= 1:
+        raise argparse.ArgumentTypeError(f"a chance lies between 0 and 1, not {text}")
+    return value
+
+
+def _parser():
+    parser = argparse.ArgumentParser(
+        prog="odds.py",
+        description="The exact chance that Tarvel's fixed-stake run reaches its goal, and the spins it takes; "
+                    "beside it the module's estimate (10000 simulated runs) with its 95 %% interval.")
+    parser.add_argument("--bankroll", type=_amount, required=True, help="initial_balance")
+    parser.add_argument("--goal", type=_amount, required=True, help="profit goal")
+    parser.add_argument("--stop-loss", type=_amount, required=True, help="max_loss")
+    parser.add_argument("--base-unit", type=_amount, help="one base unit (the stake on each of the two dozens)")
+    chips = parser.add_mutually_exclusive_group()
+    chips.add_argument("--chips", type=_amount, nargs="+", metavar="CHIP",
+                       help="a table's chip values, for the optimal-base-unit search")
+    chips.add_argument("--table", help="a table of the host layer whose chips to search (e.g. \"Orvane High Roller\")")
+    parser.add_argument("--casino", default=CLI_CASINO, help=f"the host layer's casino of --table ({CLI_CASINO})")
+    parser.add_argument("--currency", default="USD")
+    parser.add_argument("--win-chance", type=_win_chance, default=None,
+                        help="chance of a win per spin, as a fraction or decimal (24/37); "
+                             "the module's estimates use the host's single-zero wheel whatever this says")
+    parser.add_argument("--exact-only", action="store_true",
+                        help="leave the module out: exact figures only (no X display needed)")
+    parser.add_argument("--seed", type=int, default=None, help="seed of the host's wheel for the estimates")
+    parser.add_argument("--chart", metavar="PNG", help="write the success-by-base-unit chart of the chips here")
+    return parser
+
+
+def main(argv=None, out=None):
+    out = out or sys.stdout
+    args = _parser().parse_args(argv)
+    if args.base_unit is None and args.chips is None and args.table is None:
+        _parser().error("give --base-unit, --chips or --table")
+    if args.chart and args.chips is None and args.table is None:
+        _parser().error("--chart needs --chips or --table")
+    win = WIN_CHANCE if args.win_chance is None else float(args.win_chance)
+    amounts = (args.bankroll, args.goal, args.stop_loss)
+
+    def say(text=""):
+        print(text, file=out, flush=True)
+
+    tarvel = None
+    if not args.exact_only:
+        if args.win_chance is not None and float(args.win_chance) != WIN_CHANCE:
+            _parser().error("the module's estimates play the host's wheel (24/37); use --exact-only "
+                            "with another --win-chance")
+        import Percentages
+        import Tarvel as tarvel
+
+        Percentages.seed(args.seed)
+    say(f"Bankroll {args.bankroll:g}, goal +{args.goal:g}, stop-loss -{args.stop_loss:g} {args.currency}; "
+        f"win chance per spin {args.win_chance or '24/37'}")
+
+    if args.base_unit is not None:
+        started = time.perf_counter()
+        exact = exact_odds(args.base_unit, *amounts, win)
+        took = time.perf_counter() - started
+        estimate = None
+        if tarvel is not None:
+            estimate = tarvel.Tarvel_Percentage(args.base_unit, *amounts, "odds.py", True)
+        say("  " + describe_base_unit(args.base_unit, exact, estimate, args.currency)
+            + f"  [exact in {took * 1000:.1f} ms]")
+
+    if args.chips is not None or args.table is not None:
+        import Kestrune
+
+        casino, table = args.casino, args.table
+        if table is None:
+            casino, table = CLI_CASINO, CLI_TABLE
+            Kestrune.register_table(casino, table, chips=args.chips)
+        chips = list(Kestrune.get_base_units(casino, table, args.currency))
+        estimates, pick = None, None
+        if tarvel is not None:
+            chips, estimates, (pick, _) = estimate_search(tarvel, casino, table, args.currency, *amounts, "odds.py")
+        started = time.perf_counter()
+        lines = chip_lines(chips, *amounts, estimates, win)
+        took = time.perf_counter() - started
+        say(f"  chips {chips} of {table}: exact figures in {took * 1000:.1f} ms")
+        for text in describe_chips(lines, pick, args.currency):
+            say("    " + text)
+        if args.chart:
+            import odds_chart
+
+            odds_chart.save_chart(args.chart, lines, *amounts, pick, args.currency, win)
+            say(f"  chart: {args.chart}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
