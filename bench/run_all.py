@@ -11,7 +11,7 @@ import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-BENCHMARKS = ["estimators_bench.py", "dozens_bench.py"]  # those present are run
+BENCHMARKS = ["estimators_bench.py", "dozens_bench.py", "odds_bench.py"]  # those present are run
 
 
 def main():
