@@ -1,17 +1,21 @@
 """A clock that stands in for the ``time`` module during simulated runs.
 
 Only ``sleep`` moves it forward, so a run that waits for hours completes in
-moments.  Put one instance in the strategy module's place of ``time`` and hand
-the same instance to the simulated table::
+moments.  Put one instance in the strategy module's place of ``time``, its
+``datetime`` class in the place of ``datetime`` (so the run's date is the
+clock's too), and hand the same instance to the simulated table::
 
-    clock = VirtualClock()
-    Tarvel.time = clock
+    clock = VirtualClock(start=time.time())
     Kestrune.configure(clock=clock)
+    with clock.standing_in(Tarvel):     # Tarvel.time, Tarvel.datetime
+        Tarvel.Tarvel_Strategy(...)
 
 Time is kept as a whole number of nanoseconds, so a long series of short
 sleeps adds up exactly (a thousand sleeps of 0.01 s are exactly 10 s).
 """
 
+import contextlib
+import datetime as _datetime
 import math
 import numbers
 
@@ -29,6 +33,7 @@ class VirtualClock:
         self._ns = _to_ns(start, "start")
         self._start_ns = self._ns
         self.sleep_count = 0
+        self.datetime = _clock_datetime(self)
 
     def time(self):
         """Seconds since the epoch, as a float, like ``time.time()``."""
@@ -55,6 +60,17 @@ class VirtualClock:
         self._ns += round(seconds * _NS)
         self.sleep_count += 1
 
+    @contextlib.contextmanager
+    def standing_in(self, module):
+        """This clock as ``module.time`` and its ``datetime`` class as
+        ``module.datetime`` for the block; the module's own ones after it."""
+        saved = module.time, module.datetime
+        module.time, module.datetime = self, self.datetime
+        try:
+            yield self
+        finally:
+            module.time, module.datetime = saved
+
     @property
     def elapsed(self):
         """Seconds slept since the clock was made."""
@@ -62,6 +78,27 @@ class VirtualClock:
 
     def __repr__(self):
         return f"VirtualClock(time={self.time():.6f}, elapsed={self.elapsed:.6f})"
+
+
+def _clock_datetime(clock):
+    """A ``datetime.datetime`` whose ``now``, ``today`` and ``utcnow`` read
+    ``clock``; everything else, and every value it returns, is the real one."""
+
+    class datetime(_datetime.datetime):
+        @classmethod
+        def now(cls, tz=None):
+            return _datetime.datetime.fromtimestamp(clock.time(), tz)
+
+        @classmethod
+        def today(cls):
+            return cls.now()
+
+        @classmethod
+        def utcnow(cls):
+            return _datetime.datetime.fromtimestamp(clock.time(), _datetime.timezone.utc).replace(tzinfo=None)
+
+    datetime.__qualname__ = "VirtualClock.datetime"
+    return datetime
 
 
 def _to_ns(value, what):
