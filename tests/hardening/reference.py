@@ -68,6 +68,59 @@ def process_data(data):
     return data.get("pause"), data.get("mins"), data.get("options_Tarvel")
 
 
+# ---- the bet selection, on the host modules of `host` ------------------------------------
+# `host` carries Kestrune and time; the pattern functions and get_dozen are
+# the ones above.
+
+OPTIONS = {
+    "FTW": (last_two_hit, True, [1, 3]),
+    "FTTL": (last_two_losers, False, [1, 3]),
+    "SDFTD": (two_and_last_one_hit, False, [2, 3]),
+    "SDFLD": (two_and_last_one_non_hit, False, [2, 3]),
+}
+
+
+def require_known_option(option):
+    if not isinstance(option, str) or option not in OPTIONS:
+        raise ValueError(f"unknown option {option!r}: expected one of 'FTW', 'FTTL', 'SDFTD', 'SDFLD'")
+    return OPTIONS[option]
+
+
+def _fallback(keeps_single_dozen, pair, found):
+    if keeps_single_dozen and len(found) == 1:
+        seen = found[0]
+        return [seen, 2 if seen == 1 else 1]
+    return list(pair)
+
+
+def _append(results, item):
+    results.append(item)
+
+
+def bet_on_dozens(host, casino, table, option, results, first_round):
+    pattern, keeps_single_dozen, pair = require_known_option(option)
+    if not first_round:
+        found = pattern(results)
+        dozens = [found[0], found[1]] if len(found) >= 2 else _fallback(keeps_single_dozen, pair, found)
+        return dozens, False, results
+    if casino == "Stake_us":
+        result = host.Kestrune.result_check(casino, table, 1)
+        _append(results, get_dozen(result))
+        found = pattern(results)
+        if len(found) == 2:
+            return [found[0], found[1]], False, results
+        return _fallback(keeps_single_dozen, pair, found), True, results
+    for position in range(1, 14):
+        host.time.sleep(0.5)
+        result = host.Kestrune.result_check(casino, table, position)
+        _append(results, get_dozen(result))
+        found = pattern(results)
+        if len(found) == 2:
+            break
+    dozens = [found[0], found[1]] if len(found) == 2 else _fallback(keeps_single_dozen, pair, found)
+    return dozens, False, list(results)[::-1]
+
+
 # ---- the estimators: the benchmark's rendering, fed the scripted hosts ---------------
 
 @contextlib.contextmanager
@@ -102,3 +155,46 @@ def optimal_base_unit(percentages, kestrune, casino, table, currency, initial_ba
                       printed):
     with _hosts(percentages, kestrune, printed):
         return estimators.Tarvel_Optimal_Base_Unit(casino, table, currency, initial_balance, goal, max_loss, username)
+
+
+# ---- the installer's three operations ---------------------------------------------------
+
+def _add_code(file_path, code_to_add, target_line, copied, printed):
+    """The insertion with `copied` lines after the anchor copied in front of
+    the text (0: the anchor's line break removed instead); printed lines go
+    to `printed`."""
+    try:
+        with open(file_path, "r") as file:
+            lines = file.readlines()
+        new_lines = []
+        code_added = False
+        for i, line in enumerate(lines):
+            new_lines.append(line)
+            if not code_added and target_line in line:
+                if copied == 0:
+                    if line.endswith("\n"):
+                        new_lines[-1] = line.rstrip("\n")
+                elif i + copied < len(lines):
+                    new_lines.extend(lines[i + 1:i + 1 + copied])
+                new_lines.append(code_to_add)
+                code_added = True
+        if not code_added:
+            printed.append(f"Target line '{target_line}' not found in file. Code not added.")
+            return
+        with open(file_path, "w") as file:
+            for piece in new_lines:
+                file.write(piece)
+    except Exception as e:
+        printed.append(f"An error occurred: {e}")
+
+
+def add_code_after_line(file_path, code_to_add, target_line, printed):
+    _add_code(file_path, code_to_add, target_line, 0, printed)
+
+
+def add_code_after_two_lines(file_path, code_to_add, target_line, printed):
+    _add_code(file_path, code_to_add, target_line, 1, printed)
+
+
+def add_code_after_three_lines(file_path, code_to_add, target_line, printed):
+    _add_code(file_path, code_to_add, target_line, 3, printed)
