@@ -52,6 +52,39 @@ demo: venv
 bench: venv
 	$(VPY) bench/run_all.py
 
+# Coverage-guided fuzzing (fuzz/): both modules built with clang for
+# libFuzzer, ASan and UBSan in build/fuzz, driven by atheris from a venv of
+# its own. `make fuzz` runs every target for FUZZ_SECONDS; `make fuzz-smoke`
+# (CI) 20 s each on the committed corpus; `make fuzz-leaks` replays the
+# corpus with the leak checker. A crash keeps its input in build/fuzz/crashes.
+FUZZ_SECONDS ?= 300
+FUZZ_VENV := build/fuzz-venv
+FUZZ_PY := $(FUZZ_VENV)/bin/python
+FUZZ_DEBIAN_PACKAGES := clang libclang-rt-14-dev
+
+.PHONY: fuzz fuzz-smoke fuzz-leaks fuzz-build
+
+$(FUZZ_PY):
+	$(PYTHON312) -m venv $(FUZZ_VENV)
+	$(FUZZ_PY) -m pip install -q --upgrade pip
+
+fuzz-build: $(FUZZ_PY)
+	tools/ensure_debian_packages $(FUZZ_DEBIAN_PACKAGES)
+	$(FUZZ_PY) -m pip install -q -r fuzz/requirements.txt
+	$(FUZZ_VENV)/bin/cmake -S . -B build/fuzz -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(FUZZ_VENV)/bin/ninja \
+	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython_EXECUTABLE=$(PYTHON312) \
+	  -DTARVEL_FUZZ=ON >/dev/null
+	$(FUZZ_VENV)/bin/ninja -C build/fuzz >/dev/null
+
+fuzz: fuzz-build
+	$(FUZZ_PY) fuzz/run.py --seconds $(FUZZ_SECONDS)
+
+fuzz-smoke: fuzz-build
+	$(FUZZ_PY) fuzz/run.py --seconds 20
+
+fuzz-leaks: fuzz-build
+	$(FUZZ_PY) fuzz/run.py --leaks
+
 # Windows x64: both modules cross-built with Debian's MinGW-w64 for CPython
 # 3.12 (tools/windows/), packed as a wheel in dist/. The headers, the
 # Windows pyconfig.h and the import library are laid out under

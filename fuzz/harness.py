@@ -118,7 +118,10 @@ def workdir(label):
 def run(test_one_input):
     """Hands the target to atheris; native coverage only (the renderings'
     Python is not instrumented, so the edges counted are the modules')."""
-    atheris.Setup(sys.argv, test_one_input)
+    # libFuzzer starts itself again for a merge (-merge=1) through the
+    # shell, from its first argument: the interpreter and the target.
+    itself = f"{sys.executable} {os.path.abspath(sys.argv[0])}"
+    atheris.Setup([itself, *sys.argv[1:]], test_one_input)
     # Everything imported so far lives for the whole run: out of the
     # collector's way, so that a collection costs what one input made.
     gc.collect()

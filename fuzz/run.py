@@ -121,6 +121,7 @@ def main():
                 print(f"{target}: saved {crash}")
     report(results, options.leaks)
     failed = [r["target"] for r in results if r["crashes"] or r["returncode"] != 0]
+    print(f"fuzz: {len(results) - len(failed)} passed, {len(failed)} failed")
     if failed:
         print(f"FAILED: {', '.join(failed)} (logs in {BUILD / 'logs'})")
         return 1
