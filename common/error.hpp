@@ -36,7 +36,7 @@ inline int check_status(int status)
 }
 
 // The interpreter's truth test, which may fail.
-inline bool truth(PyObject* object) { return check_status(PyObject_IsTrue(object)) != 0; }
+inline bool truth(Handle object) { return check_status(PyObject_IsTrue(object)) != 0; }
 
 // Translates whatever the body throws into the interpreter's exception.
 // Returns false when an exception is now set.

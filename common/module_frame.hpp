@@ -10,6 +10,14 @@
 
 namespace common {
 
+// A METH_FASTCALL | METH_KEYWORDS function for a PyMethodDef entry; the cast
+// goes through void(*)() as the C API expects.
+template <class Function>
+PyCFunction as_cfunction(Function* function)
+{
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
+}
+
 class ModuleFrame {
 public:
     // `name` is the module's name, `init_entry` the traceback entry of a
@@ -27,8 +35,6 @@ public:
     // A body that throws leaves the module forgotten (see fail_exec).
     int exec(PyObject* module, void (*body)(PyObject* globals)) noexcept;
 
-    // The initialised module's namespace (borrowed), or NULL before.
-    PyObject* globals() const noexcept { return globals_; }
     // The same, for the module's functions: raises (throws) before.
     PyObject* require_globals() const;
     const char* name() const noexcept { return name_; }

@@ -3,34 +3,44 @@
 namespace common {
 namespace {
 
-PyObject* builtins_namespace()
+// The builtins of the running code: the caller's frame's, else the
+// interpreter's own. Unlike sys.modules["builtins"], always there.
+Handle builtins_namespace()
 {
-    PyObject* builtins = PyImport_AddModule("builtins");  // borrowed
-    if (builtins == nullptr) throw_python_error();
-    return PyModule_GetDict(builtins);
+    PyObject* builtins = PyEval_GetBuiltins();  // borrowed
+    if (builtins == nullptr) {
+        if (!PyErr_Occurred()) PyErr_SetString(PyExc_RuntimeError, "no builtins");
+        throw_python_error();
+    }
+    return builtins;
+}
+
+Ref found_in(Handle namespace_dict, Name& name)
+{
+    PyObject* found = PyDict_GetItemWithError(namespace_dict, name.get());  // borrowed
+    if (found == nullptr && PyErr_Occurred()) throw_python_error();
+    return Ref::borrow(found);
+}
+
+[[noreturn]] void raise_name_error(Name& name)
+{
+    PyErr_Format(PyExc_NameError, "name '%U' is not defined", name.get());
+    throw_python_error();
 }
 
 }  // namespace
 
-Ref lookup_global(PyObject* globals, Name& name)
+Ref global_in(Handle globals, Name& name)
 {
-    if (globals != nullptr) {
-        PyObject* found = PyDict_GetItemWithError(globals, name.get());  // borrowed
-        if (found != nullptr) return Ref::borrow(found);
-        if (PyErr_Occurred()) throw_python_error();
-    }
-    PyObject* found = PyDict_GetItemWithError(builtins_namespace(), name.get());
-    if (found != nullptr) return Ref::borrow(found);
-    if (!PyErr_Occurred()) PyErr_Format(PyExc_NameError, "name '%U' is not defined", name.get());
-    throw_python_error();
+    if (Ref found = found_in(globals, name)) return found;
+    if (Ref found = found_in(builtins_namespace(), name)) return found;
+    raise_name_error(name);
 }
 
-Ref builtin(Name& name) { return lookup_global(nullptr, name); }
-
-void print_line(PyObject* value)
+Ref builtin(Name& name)
 {
-    static Name print{"print"};
-    call(builtin(print).get(), value);
+    if (Ref found = found_in(builtins_namespace(), name)) return found;
+    raise_name_error(name);
 }
 
 }  // namespace common

@@ -1,4 +1,12 @@
 // Names, look-ups and calls, as interpreted code would make them.
+//
+// Two kinds of global name, each with one look-up:
+// - a name of the module's own (its functions, the modules it imported) is
+//   looked up in the module's namespace at the moment of use, then in the
+//   builtins, so that a host that replaces it is obeyed (global_in);
+// - a built-in function the code calls (open, print, round, min, max, int,
+//   range) is the interpreter's own, whatever the module's namespace holds
+//   (builtin).
 #pragma once
 
 #include <Python.h>
@@ -17,58 +25,68 @@ public:
     Name(const Name&) = delete;
     Name& operator=(const Name&) = delete;
 
-    PyObject* get()
+    PyObject* get() const
     {
         if (object_ == nullptr) object_ = check(PyUnicode_InternFromString(text_)).release();
         return object_;
     }
-    const char* text() const noexcept { return text_; }
+    operator Handle() const { return get(); }
 
 private:
     const char* text_;
-    PyObject* object_ = nullptr;
+    mutable PyObject* object_ = nullptr;
 };
 
-// A global name of a module's namespace at the moment of the call: the
-// namespace first, then the builtins; NameError when neither has it.
-Ref lookup_global(PyObject* globals, Name& name);
+// The built-in functions the modules call, and the module both import.
+namespace names {
+inline Name open{"open"};
+inline Name print{"print"};
+inline Name round{"round"};
+inline Name min{"min"};
+inline Name max{"max"};
+inline Name int_conversion{"int"};
+inline Name range{"range"};
+inline Name os{"os"};
+}  // namespace names
 
-inline Ref get_attribute(PyObject* object, Name& name) { return check(PyObject_GetAttr(object, name.get())); }
+// A name of a module's namespace at the moment of the call: the namespace
+// first, then the builtins; NameError when neither has it.
+Ref global_in(Handle globals, Name& name);
+
+// The interpreter's built-in `name`, never shadowed by a module's namespace.
+Ref builtin(Name& name);
+
+inline Ref get_attribute(Handle object, Name& name) { return check(PyObject_GetAttr(object, name.get())); }
 
 // callable(*args), by vectorcall with positional arguments only.
 template <class... Args>
-Ref call(PyObject* callable, Args... args)
+Ref call(Handle callable, const Args&... args)
 {
-    std::array<PyObject*, sizeof...(Args) + 1> argv{nullptr, args...};
+    std::array<PyObject*, sizeof...(Args) + 1> argv{nullptr, Handle(args).get()...};
     return check(PyObject_Vectorcall(callable, argv.data() + 1, sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET,
                                      nullptr));
 }
 
+// callable(*args, keyword=value): one keyword argument after the positional ones.
+template <class... Args>
+Ref call_with_keyword(Handle callable, Name& keyword, Handle value, const Args&... args)
+{
+    std::array<PyObject*, sizeof...(Args) + 2> argv{nullptr, Handle(args).get()..., value.get()};
+    Ref keywords = check(PyTuple_Pack(1, keyword.get()));
+    return check(PyObject_Vectorcall(callable, argv.data() + 1, sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET,
+                                     keywords.get()));
+}
+
 // object.method(*args), the method looked up anew.
 template <class... Args>
-Ref call_method(PyObject* object, Name& method, Args... args)
+Ref call_method(Handle object, Name& method, const Args&... args)
 {
-    std::array<PyObject*, sizeof...(Args) + 1> argv{object, args...};
-    return check(PyObject_VectorcallMethod(method.get(), argv.data(), (sizeof...(Args) + 1) | PY_VECTORCALL_ARGUMENTS_OFFSET,
-                                           nullptr));
+    std::array<PyObject*, sizeof...(Args) + 1> argv{object.get(), Handle(args).get()...};
+    return check(PyObject_VectorcallMethod(method.get(), argv.data(),
+                                           (sizeof...(Args) + 1) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
 }
-
-// sequence.append(item): straight onto an exact list, else by its method.
-inline void append_to(PyObject* sequence, PyObject* item)
-{
-    if (PyList_CheckExact(sequence)) {
-        check_status(PyList_Append(sequence, item));
-        return;
-    }
-    static Name append{"append"};
-    call_method(sequence, append, item);
-}
-
-// The interpreter's built-in function `name` (print, round, open ...),
-// looked up in the builtins module at the call.
-Ref builtin(Name& name);
 
 // print(value): one line on the interpreter's standard output.
-void print_line(PyObject* value);
+inline void print_line(Handle value) { call(builtin(names::print), value); }
 
 }  // namespace common

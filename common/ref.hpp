@@ -1,4 +1,4 @@
-// Owned references to interpreter objects.
+// Owned and borrowed references to interpreter objects.
 #pragma once
 
 #include <Python.h>
@@ -33,12 +33,29 @@ public:
     PyObject* get() const noexcept { return object_; }
     // Hands the reference over to the caller (usually the interpreter).
     PyObject* release() noexcept { return std::exchange(object_, nullptr); }
-    void reset() noexcept { Py_CLEAR(object_); }
     explicit operator bool() const noexcept { return object_ != nullptr; }
 
 private:
     explicit Ref(PyObject* object) noexcept : object_(object) {}
     PyObject* object_ = nullptr;
+};
+
+// A borrowed reference: what a helper takes when it only uses an object for
+// the length of the call. Both a raw pointer and a Ref convert to it, so a
+// call site passes either as it stands; it converts back to the pointer for
+// the C API. It never owns: the caller keeps the object alive, which a
+// temporary Ref passed as an argument does until the call has returned.
+// Never store a Handle made from a temporary.
+class Handle {
+public:
+    Handle(PyObject* object) noexcept : object_(object) {}
+    Handle(const Ref& owner) noexcept : object_(owner.get()) {}
+
+    PyObject* get() const noexcept { return object_; }
+    operator PyObject*() const noexcept { return object_; }
+
+private:
+    PyObject* object_;
 };
 
 }  // namespace common

@@ -9,14 +9,14 @@
 
 namespace installer {
 
+using common::Handle;
 using common::Name;
 using common::Ref;
 
 // The module's namespace (borrowed); raises when the module is not loaded.
 PyObject* globals();
 
-// A global of the module's namespace at the moment of the call, then the
-// builtins (open, print), as the module's own code would look it up.
-inline Ref global(Name& name) { return common::lookup_global(globals(), name); }
+// A name of the module's namespace at the moment of the call.
+inline Ref global(Name& name) { return common::global_in(globals(), name); }
 
 }  // namespace installer

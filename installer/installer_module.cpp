@@ -46,18 +46,13 @@ common::ModuleFrame frame{"Add_strategy_Tarvel", "init Add_strategy_Tarvel", "in
 
 // ---- helpers ---------------------------------------------------------------
 
-template <class Function>
-PyCFunction as_cfunction(Function* function)
-{
-    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
-}
 
 Ref text_object(std::string_view text)
 {
     return check(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
 }
 
-void bind(PyObject* globals, Name& name, PyObject* value)
+void bind(Handle globals, Name& name, Handle value)
 {
     check_status(PyDict_SetItem(globals, name.get(), value));
 }
@@ -67,15 +62,15 @@ void bind(PyObject* globals, Name& name, PyObject* value)
 constexpr int keywords = METH_FASTCALL | METH_KEYWORDS;
 
 PyMethodDef function_table[] = {
-    {"add_code_after_line",        as_cfunction(add_code_after_line),        keywords, nullptr},
-    {"add_code_after_two_lines",   as_cfunction(add_code_after_two_lines),   keywords, nullptr},
-    {"add_code_after_three_lines", as_cfunction(add_code_after_three_lines), keywords, nullptr},
+    {"add_code_after_line",        common::as_cfunction(add_code_after_line),        keywords, nullptr},
+    {"add_code_after_two_lines",   common::as_cfunction(add_code_after_two_lines),   keywords, nullptr},
+    {"add_code_after_three_lines", common::as_cfunction(add_code_after_three_lines), keywords, nullptr},
     {nullptr, nullptr, 0, nullptr}
 };
 
 // ---- module body -----------------------------------------------------------
 
-Name os_name{"os"}, sys_name{"sys"};
+Name sys_name{"sys"};
 Name insert_after_line{"add_code_after_line"}, insert_after_two_lines{"add_code_after_two_lines"},
     insert_after_three_lines{"add_code_after_three_lines"};
 Name code1{"code1"}, code2{"code2"}, code3{"code3"}, code4{"code4"};
@@ -112,9 +107,8 @@ void set_paths(PyObject* globals)
     static Name path{"path"}, abspath{"abspath"}, dirname{"dirname"}, join{"join"}, own_file{"__file__"},
         unpack_directory{"_MEIPASS"}, index_html{"index.html"}, scripts_js{"scripts.js"};
 
-    Ref os_path = get_attribute(global(os_name).get(), path);
-    Ref own_directory =
-        call_method(os_path.get(), dirname, call_method(os_path.get(), abspath, global(own_file).get()).get());
+    Ref os_path = get_attribute(global(common::names::os), path);
+    Ref own_directory = call_method(os_path, dirname, call_method(os_path, abspath, global(own_file)));
     Ref directory = Ref::steal(PyObject_GetAttr(global(sys_name).get(), unpack_directory.get()));
     if (!directory) {
         if (!PyErr_ExceptionMatches(PyExc_AttributeError)) common::throw_python_error();
@@ -123,10 +117,10 @@ void set_paths(PyObject* globals)
     }
     bind(globals, base_path, directory.get());
 
-    os_path = get_attribute(global(os_name).get(), path);
-    bind(globals, file_path_html, call_method(os_path.get(), join, global(base_path).get(), index_html.get()).get());
-    os_path = get_attribute(global(os_name).get(), path);
-    bind(globals, file_path_js, call_method(os_path.get(), join, global(base_path).get(), scripts_js.get()).get());
+    os_path = get_attribute(global(common::names::os), path);
+    bind(globals, file_path_html, call_method(os_path, join, global(base_path), index_html));
+    os_path = get_attribute(global(common::names::os), path);
+    bind(globals, file_path_js, call_method(os_path, join, global(base_path), scripts_js));
 }
 
 // Whether the file's text holds `code` already. A file that cannot be read
@@ -156,13 +150,13 @@ void install(std::array<Step, 4>& steps)
         Ref code = global(step.code);
         if (already_holds(file_path.get(), code.get())) continue;
         Ref anchor = text_object(step.anchor);
-        call(global(step.operation).get(), file_path.get(), code.get(), anchor.get());
+        call(global(step.operation), file_path, code, anchor);
     }
 }
 
 void run_body(PyObject* globals)
 {
-    import_into(globals, os_name);
+    import_into(globals, common::names::os);
     import_into(globals, sys_name);
     make_functions(globals);
     set_texts(globals);

@@ -50,12 +50,6 @@ constexpr const char* parameters[] = {"file_path", "code_to_add", "target_line"}
 Name line_feed{"\n"};
 Name empty{""};
 
-void print(PyObject* text)
-{
-    static Name print_name{"print"};
-    common::call(global(print_name).get(), text);
-}
-
 void append(PyObject* list, PyObject* item) { check_status(PyList_Append(list, item)); }
 
 // The result list, or an empty Ref when no line holds the anchor.
@@ -99,7 +93,7 @@ void insert(PyObject* file_path, PyObject* code_to_add, PyObject* target_line, A
     Ref new_lines = with_insertion(lines.get(), code_to_add, target_line, at_anchor);
     if (!new_lines) {
         Ref shown = check(PyObject_Format(target_line, empty.get()));
-        print(check(PyUnicode_FromFormat("Target line '%U' not found in file. Code not added.", shown.get())).get());
+        common::print_line(check(PyUnicode_FromFormat("Target line '%U' not found in file. Code not added.", shown.get())));
         return;
     }
     replace_contents(file_path, new_lines.get());
@@ -113,7 +107,7 @@ void report_ordinary_error()
     if (!PyErr_ExceptionMatches(PyExc_Exception)) common::throw_python_error();
     Ref error = Ref::steal(PyErr_GetRaisedException());
     Ref shown = check(PyObject_Format(error.get(), empty.get()));
-    print(check(PyUnicode_FromFormat("An error occurred: %U", shown.get())).get());
+    common::print_line(check(PyUnicode_FromFormat("An error occurred: %U", shown.get())));
 }
 
 PyObject* run_insertion(const char* name, const common::TracebackSite& site, AtAnchor at_anchor,

@@ -19,6 +19,8 @@
 
 #include "text_file.hpp"
 
+#include "../common/files.hpp"
+
 namespace installer {
 namespace {
 
@@ -27,38 +29,15 @@ using common::call_method;
 using common::check;
 using common::get_attribute;
 
-Name open_name{"open"};
 Name close_name{"close"};
 Name read_mode{"r"};
 Name write_mode{"w"};
 Name update_mode{"rb+"};
 
-// with open(path, mode) as file: body(file)
-// The file is closed also when the body fails; an error of that close then
-// wins, with the body's error as its context, as in a with block.
-template <class Body>
-void with_open_file(PyObject* path, Name& mode, Body&& body)
-{
-    Ref file = call(global(open_name).get(), path, mode.get());
-    if (!common::run_translating([&] { body(file.get()); })) {
-        Ref pending = Ref::steal(PyErr_GetRaisedException());
-        Ref closed = Ref::steal(PyObject_CallMethodNoArgs(file.get(), close_name.get()));
-        if (closed) {
-            PyErr_SetRaisedException(pending.release());
-        } else {
-            PyObject* close_error = PyErr_GetRaisedException();
-            if (close_error != pending.get()) PyException_SetContext(close_error, pending.release());
-            PyErr_SetRaisedException(close_error);
-        }
-        common::throw_python_error();
-    }
-    call_method(file.get(), close_name);
-}
-
 Ref read_whole(PyObject* file_path, Name& how)
 {
     Ref result;
-    with_open_file(file_path, read_mode, [&](PyObject* file) { result = call_method(file, how); });
+    common::with_open(file_path, read_mode, [&](Handle file) { result = call_method(file, how); });
     return result;
 }
 
@@ -80,18 +59,18 @@ Ref read_text(PyObject* file_path)
 
 void replace_contents(PyObject* file_path, PyObject* pieces)
 {
-    static Name os_name{"os"}, path_name{"path"}, realpath{"realpath"}, dirname{"dirname"}, stat{"stat"},
+    static Name path_name{"path"}, realpath{"realpath"}, dirname{"dirname"}, stat{"stat"},
         st_mode{"st_mode"}, mkstemp{"mkstemp"}, write{"write"}, flush{"flush"}, fileno{"fileno"}, fsync{"fsync"},
         chmod{"chmod"}, replace{"replace"}, remove{"remove"};
 
-    Ref os = global(os_name);
+    Ref os = global(common::names::os);
     Ref os_path = get_attribute(os.get(), path_name);
     // Writing in place goes through a link to the file it names: so does the
     // replacement, which would otherwise put a plain file where the link was.
     Ref target = call_method(os_path.get(), realpath, file_path);
     // Renaming needs only the directory's permission; a file that writing in
     // place could not open stays refused, with the interpreter's own error.
-    with_open_file(target.get(), update_mode, [](PyObject*) {});
+    common::with_open(target, update_mode, [](Handle) {});
     Ref mode = get_attribute(call_method(os.get(), stat, target.get()).get(), st_mode);
     Ref mask = check(PyLong_FromLong(07777));
     Ref permission_bits = check(PyNumber_And(mode.get(), mask.get()));
@@ -104,7 +83,7 @@ void replace_contents(PyObject* file_path, PyObject* pieces)
 
     const bool replaced = common::run_translating([&] {
         call_method(os.get(), close_name, descriptor.get());
-        with_open_file(temporary.get(), write_mode, [&](PyObject* file) {
+        common::with_open(temporary, write_mode, [&](Handle file) {
             for (Py_ssize_t i = 0; i < PyList_GET_SIZE(pieces); ++i) {
                 Ref piece = Ref::borrow(PyList_GET_ITEM(pieces, i));
                 call_method(file, write, piece.get());

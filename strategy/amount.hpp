@@ -12,10 +12,12 @@
 #include <cstdint>
 
 #include "../common/error.hpp"
+#include "../common/objects.hpp"
 #include "../common/ref.hpp"
 
 namespace tarvel::amount {
 
+using common::Handle;
 using common::Ref;
 
 // round(x, 2) on a float, exactly as the interpreter rounds it (the exact
@@ -62,26 +64,30 @@ inline double round2_double(double x)
 }
 
 // round(x, 2) for any object, as the built-in does it.
-Ref round2(PyObject* x);
+Ref round2(Handle x);
 
-inline Ref add(PyObject* a, PyObject* b) { return common::check(PyNumber_Add(a, b)); }
-inline Ref subtract(PyObject* a, PyObject* b) { return common::check(PyNumber_Subtract(a, b)); }
-inline Ref multiply(PyObject* a, PyObject* b) { return common::check(PyNumber_Multiply(a, b)); }
-inline Ref true_divide(PyObject* a, PyObject* b) { return common::check(PyNumber_TrueDivide(a, b)); }
+inline Ref add(Handle a, Handle b) { return common::check(PyNumber_Add(a, b)); }
+inline Ref subtract(Handle a, Handle b) { return common::check(PyNumber_Subtract(a, b)); }
+inline Ref multiply(Handle a, Handle b) { return common::check(PyNumber_Multiply(a, b)); }
+inline Ref true_divide(Handle a, Handle b) { return common::check(PyNumber_TrueDivide(a, b)); }
 
-// The truth of a comparison, as an `if` or `while` would test it.
-inline bool compare(PyObject* a, PyObject* b, int op)
-{
-    Ref outcome = common::check(PyObject_RichCompare(a, b, op));
-    return common::truth(outcome.get());
-}
-inline bool greater_equal(PyObject* a, PyObject* b) { return compare(a, b, Py_GE); }
-inline bool less(PyObject* a, PyObject* b) { return compare(a, b, Py_LT); }
-inline bool less_equal(PyObject* a, PyObject* b) { return compare(a, b, Py_LE); }
-inline bool greater(PyObject* a, PyObject* b) { return compare(a, b, Py_GT); }
-inline bool equal(PyObject* a, PyObject* b) { return compare(a, b, Py_EQ); }
-
-// A small integer object (the interpreter's cached ones do not allocate).
-inline Ref integer(long value) { return common::check(PyLong_FromLong(value)); }
+// The run's arithmetic on interpreter objects, operation by operation, for
+// the rules written once over any arithmetic (run_rules.hpp).
+struct ObjectArithmetic {
+    using Value = Ref;
+    using Arg = Handle;
+    static Ref constant(long value) { return common::integer(value); }
+    static Ref add(Handle a, Handle b) { return amount::add(a, b); }
+    static Ref subtract(Handle a, Handle b) { return amount::subtract(a, b); }
+    static Ref multiply(Handle a, Handle b) { return amount::multiply(a, b); }
+    static Ref true_divide(Handle a, Handle b) { return amount::true_divide(a, b); }
+    static Ref round2(Handle x) { return amount::round2(x); }
+    static bool greater(Handle a, Handle b) { return common::compare(a, b, Py_GT); }
+    static bool greater_equal(Handle a, Handle b) { return common::compare(a, b, Py_GE); }
+    static bool less(Handle a, Handle b) { return common::compare(a, b, Py_LT); }
+    static bool less_equal(Handle a, Handle b) { return common::compare(a, b, Py_LE); }
+    static bool equal(Handle a, Handle b) { return common::compare(a, b, Py_EQ); }
+    static bool not_equal(Handle a, Handle b) { return common::compare(a, b, Py_NE); }
+};
 
 }  // namespace tarvel::amount

@@ -28,7 +28,6 @@
 
 #include <array>
 
-#include "amount.hpp"
 #include "host_calls.hpp"
 #include "tarvel.hpp"
 
@@ -56,20 +55,21 @@ std::array<Option, 4> options{{
     {"SDFLD", Name{"two_and_last_one_non_hit"}, false, 2, 3},
 }};
 
-Option* find_option(PyObject* code)
+Option* find_option(Handle code)
 {
-    if (!PyUnicode_Check(code)) return nullptr;
+    if (!PyUnicode_Check(code.get())) return nullptr;
     for (Option& option : options) {
         if (PyUnicode_CompareWithASCIIString(code, option.code) == 0) return &option;
     }
     return nullptr;
 }
 
-Option& option_for(PyObject* code)
+Option& option_for(Handle code)
 {
     Option* option = find_option(code);
     if (option == nullptr) {
-        PyErr_Format(PyExc_ValueError, "unknown option %R: expected one of 'FTW', 'FTTL', 'SDFTD', 'SDFLD'", code);
+        PyErr_Format(PyExc_ValueError, "unknown option %R: expected one of 'FTW', 'FTTL', 'SDFTD', 'SDFLD'",
+                     code.get());
         common::throw_python_error();
     }
     return *option;
@@ -77,37 +77,23 @@ Option& option_for(PyObject* code)
 
 // ---- pairs ---------------------------------------------------------------------
 
-Ref pair_of(PyObject* first, PyObject* second)
-{
-    Ref pair = check(PyList_New(2));
-    PyList_SET_ITEM(pair.get(), 0, Ref::borrow(first).release());
-    PyList_SET_ITEM(pair.get(), 1, Ref::borrow(second).release());
-    return pair;
-}
-
-Ref pair_of(long first, long second)
-{
-    Ref a = amount::integer(first);
-    Ref b = amount::integer(second);
-    return pair_of(a.get(), b.get());
-}
+Ref pair_of(long first, long second) { return common::list_of({common::integer(first), common::integer(second)}); }
 
 // found[0], found[1] as a new list.
-Ref first_two(PyObject* found)
+Ref first_two(Handle found)
 {
     Ref first = check(PySequence_GetItem(found, 0));
     Ref second = check(PySequence_GetItem(found, 1));
-    return pair_of(first.get(), second.get());
+    return common::list_of({first, second});
 }
 
 // The option's pair for a pattern answer that does not hold two dozens.
-Ref fallback(const Option& option, PyObject* found, Py_ssize_t size)
+Ref fallback(const Option& option, Handle found, Py_ssize_t size)
 {
     if (option.keeps_single_dozen && size == 1) {
         Ref seen = check(PySequence_GetItem(found, 0));
-        Ref one = amount::integer(1);
-        Ref lowest_other = amount::integer(amount::equal(seen.get(), one.get()) ? 2 : 1);
-        return pair_of(seen.get(), lowest_other.get());
+        Ref lowest_other = common::integer(common::equal(seen, common::integer(1)) ? 2 : 1);
+        return common::list_of({seen, lowest_other});
     }
     return pair_of(option.fallback_first, option.fallback_second);
 }
@@ -120,10 +106,9 @@ struct Answer {
     bool settled() const { return size == 2; }
 };
 
-Answer ask_pattern(Option& option, PyObject* results)
+Answer ask_pattern(Option& option, Handle results)
 {
-    Ref pattern = global(option.pattern);
-    Answer answer{common::call(pattern.get(), results), 0};
+    Answer answer{common::call(global(option.pattern), results), 0};
     answer.size = PyObject_Size(answer.found.get());
     if (answer.size < 0) common::throw_python_error();
     return answer;
@@ -132,46 +117,44 @@ Answer ask_pattern(Option& option, PyObject* results)
 // The pair once the reads are over: the pattern's two dozens, or the fallback.
 Ref decided_pair(const Option& option, const Answer& answer)
 {
-    if (answer.settled()) return first_two(answer.found.get());
-    return fallback(option, answer.found.get(), answer.size);
+    if (answer.settled()) return first_two(answer.found);
+    return fallback(option, answer.found, answer.size);
 }
 
 // ---- host calls ------------------------------------------------------------------
 
 // result = Kestrune.result_check(casino, table, position)
 // results.append(get_dozen(result))
-void read_into(PyObject* results, PyObject* casino, PyObject* table, long position)
+void read_into(Handle results, Handle casino, Handle table, long position)
 {
     static Name get_dozen_name{"get_dozen"};
-    Ref where = amount::integer(position);
-    Ref result = live::host(live::names::result_check, casino, table, where.get());
-    Ref classify = global(get_dozen_name);
-    Ref dozen = common::call(classify.get(), result.get());
-    common::append_to(results, dozen.get());
+    Ref result = live::host(live::names::result_check, casino, table, common::integer(position));
+    Ref dozen = common::call(global(get_dozen_name), result);
+    common::append_to(results, dozen);
 }
 
 constexpr long history_positions = 13;
 
-Ref selection(PyObject* dozens, bool first_round, PyObject* results)
+Ref selection(Handle dozens, bool first_round, Handle results)
 {
-    return check(PyTuple_Pack(3, dozens, first_round ? Py_True : Py_False, results));
+    return check(PyTuple_Pack(3, dozens.get(), first_round ? Py_True : Py_False, results.get()));
 }
 
-Ref select_dozens(PyObject* casino, PyObject* table, PyObject* code, PyObject* results, PyObject* first_round)
+Ref dozens_for(Handle casino, Handle table, Handle code, Handle results, Handle first_round)
 {
     Option& option = option_for(code);
 
     if (!common::truth(first_round)) {
         Answer answer = ask_pattern(option, results);
-        Ref dozens = answer.size >= 2 ? first_two(answer.found.get()) : fallback(option, answer.found.get(), answer.size);
-        return selection(dozens.get(), false, results);
+        Ref dozens = answer.size >= 2 ? first_two(answer.found) : fallback(option, answer.found, answer.size);
+        return selection(dozens, false, results);
     }
 
-    if (amount::equal(casino, live::names::single_read_casino.get())) {
+    if (common::equal(casino, live::names::single_read_casino)) {
         read_into(results, casino, table, 1);
         Answer answer = ask_pattern(option, results);
         Ref dozens = decided_pair(option, answer);
-        return selection(dozens.get(), !answer.settled(), results);
+        return selection(dozens, !answer.settled(), results);
     }
 
     Answer answer;
@@ -185,7 +168,7 @@ Ref select_dozens(PyObject* casino, PyObject* table, PyObject* code, PyObject* r
     // The reads came newest first; the history runs oldest first.
     Ref oldest_first = check(PySequence_List(results));
     check_status(PyList_Reverse(oldest_first.get()));
-    return selection(dozens.get(), false, oldest_first.get());
+    return selection(dozens, false, oldest_first);
 }
 
 const char* const parameters[] = {"casino", "table", "option", "results", "first_round"};
@@ -193,7 +176,7 @@ const common::Signature signature{"bet_on_dozens", parameters, 5, 5};
 
 }  // namespace
 
-void require_known_option(PyObject* option) { option_for(option); }
+void require_known_option(Handle option) { option_for(option); }
 
 // ---- entry point -------------------------------------------------------------
 
@@ -203,7 +186,7 @@ PyObject* bet_on_dozens(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
     return common::guarded_call(site, [&] {
         PyObject* arguments[5];  // borrowed
         common::parse_arguments(signature, args, nargs, kwnames, arguments);
-        return select_dozens(arguments[0], arguments[1], arguments[2], arguments[3], arguments[4]);
+        return dozens_for(arguments[0], arguments[1], arguments[2], arguments[3], arguments[4]);
     });
 }
 

@@ -9,9 +9,6 @@
 // Each pattern walks the history from its newest end and stops as soon as
 // its answer is fixed, so its cost does not grow with the history.
 
-#include <climits>
-
-#include "amount.hpp"
 #include "tarvel.hpp"
 
 namespace tarvel {
@@ -22,12 +19,10 @@ using common::check_status;
 
 // One range test as interpreted code makes it: the lower bound first, the
 // upper bound only when the lower one holds.
-bool within(PyObject* result, long low, long high)
+bool within(Handle result, long low, long high)
 {
-    Ref low_bound = amount::integer(low);
-    if (!amount::less_equal(low_bound.get(), result)) return false;
-    Ref high_bound = amount::integer(high);
-    return amount::less_equal(result, high_bound.get());
+    if (!common::compare(common::integer(low), result, Py_LE)) return false;
+    return common::compare(result, common::integer(high), Py_LE);
 }
 
 long dozen_of_whole(long long value)
@@ -47,38 +42,34 @@ long dozen_of_float(double value)  // NaN fails every test and gives 0
 }
 
 // entry == value, as `if entry == value` tests it.
-bool equals(PyObject* entry, long value)
+bool equals(Handle entry, long value)
 {
-    if (PyLong_CheckExact(entry)) {
+    if (PyLong_CheckExact(entry.get())) {
         int overflow = 0;
         const long whole = PyLong_AsLongAndOverflow(entry, &overflow);
         return overflow == 0 && whole == value;
     }
-    Ref other = amount::integer(value);
-    return amount::equal(entry, other.get());
+    return common::equal(entry, common::integer(value));
 }
-
-bool differs(PyObject* a, PyObject* b) { return amount::compare(a, b, Py_NE); }
 
 // entry != value, as `if entry != value` tests it: an entry's own != need
 // not be the opposite of its ==.
-bool differs_from(PyObject* entry, long value)
+bool differs_from(Handle entry, long value)
 {
-    if (PyLong_CheckExact(entry)) return !equals(entry, value);
-    Ref other = amount::integer(value);
-    return differs(entry, other.get());
+    if (PyLong_CheckExact(entry.get())) return !equals(entry, value);
+    return common::not_equal(entry, common::integer(value));
 }
 
 // Walks `lst` newest first, as reversed(lst) would, handing each entry (an
 // owned reference) to `visit` until it returns false.
 template <class Visit>
-void walk_newest_first(PyObject* lst, Visit&& visit)
+void walk_newest_first(Handle lst, Visit&& visit)
 {
-    if (PyList_CheckExact(lst)) {
+    if (PyList_CheckExact(lst.get())) {
         // The list may change under a comparison: re-check the size each time.
-        for (Py_ssize_t i = PyList_GET_SIZE(lst) - 1; i >= 0 && i < PyList_GET_SIZE(lst); --i) {
-            Ref entry = Ref::borrow(PyList_GET_ITEM(lst, i));
-            if (!visit(entry.get())) return;
+        for (Py_ssize_t i = PyList_GET_SIZE(lst.get()) - 1; i >= 0 && i < PyList_GET_SIZE(lst.get()); --i) {
+            Ref entry = Ref::borrow(PyList_GET_ITEM(lst.get(), i));
+            if (!visit(entry)) return;
         }
         return;
     }
@@ -89,31 +80,20 @@ void walk_newest_first(PyObject* lst, Visit&& visit)
             if (PyErr_Occurred()) common::throw_python_error();
             return;
         }
-        if (!visit(entry.get())) return;
+        if (!visit(entry)) return;
     }
 }
 
-Ref list_of(std::initializer_list<long> values)
+Ref two_and_last_outer(Handle lst, bool take_the_loser)
 {
-    Ref list = check(PyList_New(0));
-    for (long value : values) {
-        Ref item = amount::integer(value);
-        check_status(PyList_Append(list.get(), item.get()));
-    }
-    return list;
-}
-
-Ref two_and_last_outer(PyObject* lst, bool take_the_loser)
-{
-    Ref found = list_of({2});
-    walk_newest_first(lst, [&](PyObject* entry) {
+    Ref found = common::list_of({common::integer(2)});
+    walk_newest_first(lst, [&](Handle entry) {
         long appended = 0;
         if (equals(entry, 1)) appended = take_the_loser ? 3 : 1;
         else if (equals(entry, 3)) appended = take_the_loser ? 1 : 3;
         else return true;
         if (take_the_loser) {
-            Ref other = amount::integer(appended);
-            check_status(PyList_Append(found.get(), other.get()));
+            check_status(PyList_Append(found.get(), common::integer(appended).get()));
         } else {
             check_status(PyList_Append(found.get(), entry));
         }
@@ -124,14 +104,14 @@ Ref two_and_last_outer(PyObject* lst, bool take_the_loser)
 
 }  // namespace
 
-long dozen_of(PyObject* result)
+long dozen_of(Handle result)
 {
-    if (PyLong_CheckExact(result)) {
+    if (PyLong_CheckExact(result.get())) {
         int overflow = 0;
         const long long value = PyLong_AsLongLongAndOverflow(result, &overflow);
         return overflow != 0 ? 0 : dozen_of_whole(value);
     }
-    if (PyFloat_CheckExact(result)) return dozen_of_float(PyFloat_AS_DOUBLE(result));
+    if (PyFloat_CheckExact(result.get())) return dozen_of_float(PyFloat_AS_DOUBLE(result.get()));
     if (within(result, 1, 12)) return 1;
     if (within(result, 13, 24)) return 2;
     if (within(result, 25, 36)) return 3;
@@ -143,7 +123,7 @@ long dozen_of(PyObject* result)
 PyObject* get_dozen(PyObject*, PyObject* result)
 {
     static const common::TracebackSite site{"Tarvel.get_dozen", "strategy/dozens.cpp", __LINE__};
-    return common::guarded_call(site, [&] { return amount::integer(dozen_of(result)); });
+    return common::guarded_call(site, [&] { return common::integer(dozen_of(result)); });
 }
 
 //     collected = []
@@ -157,11 +137,11 @@ PyObject* last_two_hit(PyObject*, PyObject* lst)
     static const common::TracebackSite site{"Tarvel.last_two_hit", "strategy/dozens.cpp", __LINE__};
     return common::guarded_call(site, [&] {
         Ref newest, older;  // collected[0], collected[1]
-        walk_newest_first(lst, [&](PyObject* entry) {
+        walk_newest_first(lst, [&](Handle entry) {
             if (equals(entry, 0)) return true;
             if (older) return false;
             if (!newest) newest = Ref::borrow(entry);
-            else if (differs(entry, newest.get())) older = Ref::borrow(entry);
+            else if (common::not_equal(entry, newest)) older = Ref::borrow(entry);
             return true;
         });
         Ref collected = check(PyList_New(0));
@@ -179,15 +159,15 @@ PyObject* last_two_losers(PyObject*, PyObject* lst)
     static const common::TracebackSite site{"Tarvel.last_two_losers", "strategy/dozens.cpp", __LINE__};
     return common::guarded_call(site, [&] {
         Ref newest;
-        walk_newest_first(lst, [&](PyObject* entry) {
+        walk_newest_first(lst, [&](Handle entry) {
             if (!differs_from(entry, 0)) return true;
             newest = Ref::borrow(entry);
             return false;
         });
-        Ref losers = list_of({1, 2, 3});
+        Ref losers = common::list_of({common::integer(1), common::integer(2), common::integer(3)});
         if (newest) {
             static Name remove{"remove"};
-            common::call_method(losers.get(), remove, newest.get());
+            common::call_method(losers, remove, newest);
         }
         return losers;
     });

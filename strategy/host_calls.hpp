@@ -3,9 +3,7 @@
 //
 // Every call looks the module up in Tarvel's namespace and the operation up
 // on the module at that moment, as `Kestrune.can_I_bet(casino, table)` does
-// in interpreted code, so that a host that replaces either is obeyed. The
-// built-in functions the run calls (print, min, range, int, open) are looked
-// up the same way, through global(): the namespace first, then the builtins.
+// in interpreted code, so that a host that replaces either is obeyed.
 #pragma once
 
 #include <Python.h>
@@ -49,40 +47,27 @@ inline Name simulator_table{"Orvane Simulator"};
 
 // Kestrune.<operation>(*args)
 template <class... Args>
-Ref host(Name& operation, Args... args)
+Ref host(Name& operation, const Args&... args)
 {
-    Ref kestrune = global(names::Kestrune);
-    return common::call_method(kestrune.get(), operation, args...);
+    return common::call_method(global(names::Kestrune), operation, args...);
 }
 
 // The truth of Kestrune.<operation>(casino, table), as an `if` tests it.
-inline bool host_says(Name& operation, PyObject* casino, PyObject* table)
+inline bool host_says(Name& operation, Handle casino, Handle table)
 {
-    Ref answer = host(operation, casino, table);
-    return common::truth(answer.get());
+    return common::truth(host(operation, casino, table));
 }
 
 // time.sleep(seconds), with the float literal of the waits of a fraction
 // of a second and the integer of the whole ones (time.sleep(7)).
 inline void wait(double seconds)
 {
-    Ref length = common::check(PyFloat_FromDouble(seconds));
-    Ref clock = global(names::time);
-    common::call_method(clock.get(), names::sleep, length.get());
+    common::call_method(global(names::time), names::sleep, common::check(PyFloat_FromDouble(seconds)));
 }
 
-inline void wait_whole(long seconds)
-{
-    Ref length = common::check(PyLong_FromLong(seconds));
-    Ref clock = global(names::time);
-    common::call_method(clock.get(), names::sleep, length.get());
-}
+inline void wait_whole(long seconds) { common::call_method(global(names::time), names::sleep, common::integer(seconds)); }
 
 // time.time()
-inline Ref clock_time()
-{
-    Ref clock = global(names::time);
-    return common::call_method(clock.get(), names::time);
-}
+inline Ref clock_time() { return common::call_method(global(names::time), names::time); }
 
 }  // namespace tarvel::live

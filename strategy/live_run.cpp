@@ -53,7 +53,7 @@
 #include "bet_selection.hpp"
 #include "host_calls.hpp"
 #include "live_run_state.hpp"
-#include "module_calls.hpp"
+#include "run_rules.hpp"
 #include "statistics_feed.hpp"
 #include "unpacking.hpp"
 
@@ -64,48 +64,25 @@ namespace {
 using common::check;
 using common::check_status;
 using common::truth;
+using Objects = amount::ObjectArithmetic;
 
 Ref new_list() { return check(PyList_New(0)); }
 
-Ref list_of_one(PyObject* value)
-{
-    Ref list = new_list();
-    common::append_to(list.get(), value);
-    return list;
-}
-
 // ---- start-up -------------------------------------------------------------------
-
-Ref stake_per_spin(PyObject* base_unit)
-{
-    Ref two = amount::integer(2);
-    Ref doubled = amount::multiply(two.get(), base_unit);
-    Ref bet_amount = amount::round2(doubled.get());
-    Ref zero = amount::integer(0);
-    if (!amount::greater(bet_amount.get(), zero.get())) {
-        PyErr_Format(PyExc_ValueError, "base_unit %R gives a stake per spin of %R; it must be greater than 0",
-                     base_unit, bet_amount.get());
-        common::throw_python_error();
-    }
-    return bet_amount;
-}
 
 void take_settings(RunState& run)
 {
     Ref number = Ref::borrow(run.args.number);
-    Ref zero = amount::integer(0);
-    if (amount::equal(number.get(), zero.get())) number = settings_from_file();
-    run.pause = item(number.get(), 0);
-    run.pause_time = item(number.get(), 1);
-    run.option = item(number.get(), 2);
+    if (common::equal(number, common::integer(0))) number = settings_from_file();
+    run.pause = common::item(number, 0);
+    run.pause_time = common::item(number, 1);
+    run.option = common::item(number, 2);
 }
 
 void read_screen_size(RunState& run)
 {
     static Name pyautogui_module{"pyautogui"}, size{"size"};
-    Ref screen = global(pyautogui_module);
-    Ref answer = common::call_method(screen.get(), size);
-    auto [width, height] = unpack<2>(answer.get());
+    auto [width, height] = unpack<2>(common::call_method(global(pyautogui_module), size));
     run.screen_width = width;
     run.screen_height = height;
 }
@@ -135,31 +112,27 @@ void open_window(RunState& run)
 {
     static Name live_graph_module{"Live_Graph"}, live_graph_class{"LiveGraph"};
     static Name title{"Live Stats"}, icon{"assets/Kestrune_logo.ico"};
-    Ref module = global(live_graph_module);
-    Ref make = common::get_attribute(module.get(), live_graph_class);
-    run.live_graph = common::call(make.get(), title.get(), names::strategy_name.get(), icon.get(),
-                                  run.args.initial_balance);
-    Ref first_spins = list_of_one(amount::integer(0).get());
-    Ref first_balances = list_of_one(run.args.initial_balance);
-    Ref no_stake = amount::integer(0);
-    publish(run.live_graph.get(), names::strategy_name.get(), first_spins.get(), first_balances.get(), no_stake.get());
+    Ref make = common::get_attribute(global(live_graph_module), live_graph_class);
+    run.live_graph = common::call(make, title, names::strategy_name, icon, run.args.initial_balance);
+    Ref first_spins = common::list_of({common::integer(0)});
+    Ref first_balances = common::list_of({run.args.initial_balance});
+    publish(run.live_graph, names::strategy_name, first_spins, first_balances, common::integer(0));
 }
 
 void start_up(RunState& run)
 {
     const RunArguments& a = run.args;
-    run.bet_amount = stake_per_spin(a.base_unit);
+    run.bet_amount = rules::stake_per_spin(a.base_unit);
     run.start = clock_time();
     take_settings(run);
-    require_known_option(run.option.get());
+    require_known_option(run.option);
     read_screen_size(run);
-    run.balance = amount::round2(a.initial_balance);
-    Ref limits = host(names::max_bets, a.casino, a.table);
-    run.max_dozen = item(limits.get(), 5);
+    run.balance = Objects::round2(a.initial_balance);
+    run.max_dozen = common::item(host(names::max_bets, a.casino, a.table), 5);
     run.first_round = Ref::borrow(Py_True);
     run.pause_now = false;
     run.results = new_list();
-    run.spin = 1;
+    run.spins_counted = 0;
     run.spins = new_list();
     run.balances = new_list();
     wait_for_table(run);
@@ -172,65 +145,52 @@ void start_up(RunState& run)
 bool may_play(const RunState& run)
 {
     const RunArguments& a = run.args;
-    Ref floor = amount::subtract(a.initial_balance, a.max_loss);
-    Ref lowest_to_stake = amount::add(floor.get(), run.bet_amount.get());
-    if (!amount::greater_equal(run.balance.get(), lowest_to_stake.get())) return false;
-    Ref target = amount::add(a.initial_balance, a.goal);
-    if (!amount::less(run.balance.get(), target.get())) return false;
-    Ref per_dozen = stake_per_dozen(run);
-    return amount::less_equal(per_dozen.get(), run.max_dozen.get());
-}
-
-// Far from zero a float cannot hold the change of one stake. A balance that
-// a lost stake leaves as it was can never fall to the stop-loss floor, and
-// the run would go on betting past it: the stake is refused before it is laid.
-void require_stake_moves_balance(const RunState& run, PyObject* balance_after_stake)
-{
-    if (!amount::equal(balance_after_stake, run.balance.get())) return;
-    PyErr_Format(PyExc_ValueError,
-                 "base_unit %R gives a stake per spin of %R, too small to move a balance near initial_balance %R",
-                 run.args.base_unit, run.bet_amount.get(), run.args.initial_balance);
-    common::throw_python_error();
+    if (!rules::may_continue<Objects>(run.balance, a.initial_balance, a.goal, a.max_loss, run.bet_amount)) {
+        return false;
+    }
+    return Objects::less_equal(rules::stake_per_dozen(run.bet_amount), run.max_dozen);
 }
 
 void select_and_stake(RunState& run)
 {
     add_sample(run);
     if (run.live_stats) publish_progress(run);
-    select_dozens(run);
-    static Name print{"print"};
-    common::call(global(print).get(), run.results.get());
-    if (truth(run.first_round.get())) return;
+    choose_dozens(run);
+    common::print_line(run.results);
+    if (truth(run.first_round)) return;
     if (run.pause_now) {
         take_pause(run);
-        if (truth(run.first_round.get())) return;
+        if (truth(run.first_round)) return;
     }
-    Ref staked = amount::subtract(run.balance.get(), run.bet_amount.get());
-    Ref balance_after_stake = amount::round2(staked.get());
-    require_stake_moves_balance(run, balance_after_stake.get());
+    const RunArguments& a = run.args;
+    // Worked out before the chips go down, so that a stake which cannot
+    // move the balance is refused before it is laid.
+    Ref balance_after_stake = rules::balance_after_stake<Objects>(run.balance, run.bet_amount, [&] {
+        rules::refuse_unmoved_balance(a.base_unit, run.bet_amount, a.initial_balance);
+    });
     place_stake(run);
     run.balance = balance_after_stake;
 }
 
+// get_dozen(result), looked up at the call.
+Ref dozen_of_result(const RunState& run)
+{
+    static Name get_dozen_name{"get_dozen"};
+    return common::call(global(get_dozen_name), run.result);
+}
+
 void settle(RunState& run)
 {
-    ++run.spin;
-    Ref dozen = call_get_dozen(run.result.get());
-    common::append_to(run.results.get(), dozen.get());
-    Ref winning_dozen = call_get_dozen(run.result.get());
-    if (check_status(PySequence_Contains(run.dozens.get(), winning_dozen.get())) != 0) {
-        Ref three = amount::integer(3), two = amount::integer(2);
-        Ref returned = amount::multiply(three.get(), run.bet_amount.get());
-        Ref payout = amount::true_divide(returned.get(), two.get());
-        Ref won = amount::add(run.balance.get(), payout.get());
-        run.balance = amount::round2(won.get());
+    ++run.spins_counted;
+    common::append_to(run.results, dozen_of_result(run));
+    if (check_status(PySequence_Contains(run.dozens.get(), dozen_of_result(run).get())) != 0) {
+        run.balance = rules::balance_after_win<Objects>(run.balance, run.bet_amount);
     }
-    Ref zero = amount::integer(0);
-    if (amount::compare(run.pause.get(), zero.get(), Py_NE)) {
-        Ref counted = check(PyLong_FromLongLong(run.spin - 1));
+    Ref zero = common::integer(0);
+    if (common::not_equal(run.pause, zero)) {
+        Ref counted = check(PyLong_FromLongLong(run.spins_counted));
         Ref remainder = check(PyNumber_Remainder(counted.get(), run.pause.get()));
-        Ref rounded = amount::round2(remainder.get());
-        if (amount::equal(rounded.get(), zero.get())) run.pause_now = true;
+        if (common::equal(Objects::round2(remainder), zero)) run.pause_now = true;
     }
 }
 
@@ -241,9 +201,8 @@ void play_pass(RunState& run)
     if (host_says(names::can_I_bet, casino, table)) select_and_stake(run);
     wait_whole(1);
     if (host_says(names::bet_time_closed, casino, table) && host_says(names::can_I_bet, casino, table)) {
-        Ref newest = amount::integer(1);
-        run.result = host(names::result_check, casino, table, newest.get());
-        if (!truth(run.first_round.get())) settle(run);
+        run.result = host(names::result_check, casino, table, common::integer(1));
+        if (!truth(run.first_round)) settle(run);
     }
 }
 
@@ -263,11 +222,11 @@ const common::Signature signature{"Tarvel_Strategy", parameters, 11, 11};
 
 // ---- pieces shared with the other steps ---------------------------------------------
 
-void select_dozens(RunState& run)
+void choose_dozens(RunState& run)
 {
-    Ref answer = call_bet_on_dozens(run.args.casino, run.args.table, run.option.get(), run.results.get(),
-                                    run.first_round.get());
-    auto [dozens, first_round, results] = unpack<3>(answer.get());
+    static Name bet_on_dozens_name{"bet_on_dozens"};
+    auto [dozens, first_round, results] = unpack<3>(common::call(
+        global(bet_on_dozens_name), run.args.casino, run.args.table, run.option, run.results, run.first_round));
     run.dozens = dozens;
     run.first_round = first_round;
     run.results = results;
@@ -275,30 +234,14 @@ void select_dozens(RunState& run)
 
 void add_sample(RunState& run)
 {
-    Ref counted = check(PyLong_FromLongLong(run.spin - 1));
-    common::append_to(run.spins.get(), counted.get());
-    common::append_to(run.balances.get(), run.balance.get());
+    common::append_to(run.spins, check(PyLong_FromLongLong(run.spins_counted)));
+    common::append_to(run.balances, run.balance);
 }
 
 void publish_progress(const RunState& run)
 {
-    Ref stake = amount::round2(run.bet_amount.get());
-    publish(run.live_graph.get(), names::strategy_name.get(), run.spins.get(), run.balances.get(), stake.get());
+    publish(run.live_graph, names::strategy_name, run.spins, run.balances, Objects::round2(run.bet_amount));
 }
-
-Ref stake_per_dozen(const RunState& run)
-{
-    Ref two = amount::integer(2);
-    Ref half = amount::true_divide(run.bet_amount.get(), two.get());
-    return amount::round2(half.get());
-}
-
-Ref item(PyObject* value, long index)
-{
-    Ref where = amount::integer(index);
-    return check(PyObject_GetItem(value, where.get()));
-}
-
 
 }  // namespace live
 

@@ -41,7 +41,7 @@ struct RunState {
     Ref first_round;               // tested for truth; handed back to bet_on_dozens as it came
     bool pause_now = false;
     Ref results;                   // the history; replaced by what bet_on_dozens returns
-    long long spin = 1;            // one more than the spins counted so far
+    long long spins_counted = 0;   // spins settled so far
     Ref spins, balances;           // statistics samples, always of equal length
     Ref dozens;                    // the pair backed at the current spin
     Ref result;                    // the last winning number read
@@ -56,16 +56,13 @@ struct RunState {
 Ref settings_from_file();
 
 // dozens, first_round, results = bet_on_dozens(casino, table, option, results, first_round)
-void select_dozens(RunState& run);
+void choose_dozens(RunState& run);
 
-// spins.append(spin - 1); balances.append(balance)
+// spins.append(spins_counted); balances.append(balance)
 void add_sample(RunState& run);
 
 // The window's regular update: title "Tarvel", stake round(bet_amount, 2).
 void publish_progress(const RunState& run);
-
-// round(bet_amount / 2, 2): the stake on each dozen.
-Ref stake_per_dozen(const RunState& run);
 
 // The stake of bet_amount laid on the two dozens as chips (stake_placement.cpp).
 void place_stake(RunState& run);
@@ -76,8 +73,5 @@ void take_pause(RunState& run);
 
 // The last sample, the outcome, the records and the report (run_end.cpp).
 void finish_run(RunState& run);
-
-// value[index]
-Ref item(PyObject* value, long index);
 
 }  // namespace tarvel::live

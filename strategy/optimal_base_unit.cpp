@@ -19,13 +19,14 @@
 // A chip whose stake per spin rounds to nothing could not be simulated (the
 // simulator refuses it), so it scores 0.0 like a chip that is too large.
 
-#include "amount.hpp"
+#include "run_rules.hpp"
 #include "tarvel.hpp"
 
 namespace tarvel {
 namespace {
 
 using common::check;
+using Objects = amount::ObjectArithmetic;
 
 const common::TracebackSite optimal_site{"Tarvel.Tarvel_Optimal_Base_Unit", "strategy/optimal_base_unit.cpp",
                                          __LINE__};
@@ -36,30 +37,12 @@ const common::Signature optimal_signature{"Tarvel_Optimal_Base_Unit", optimal_pa
 
 // No larger than the goal, the bankroll and the stop-loss, tested in this
 // order, and a positive stake per spin.
-bool admissible(PyObject* base_unit, PyObject* goal, PyObject* initial_balance, PyObject* max_loss)
+bool admissible(Handle base_unit, Handle goal, Handle initial_balance, Handle max_loss)
 {
-    if (!amount::less_equal(base_unit, goal)) return false;
-    if (!amount::less_equal(base_unit, initial_balance)) return false;
-    if (!amount::less_equal(base_unit, max_loss)) return false;
-    Ref two = amount::integer(2);
-    Ref doubled = amount::multiply(two.get(), base_unit);
-    Ref stake = amount::round2(doubled.get());
-    Ref zero = amount::integer(0);
-    return amount::greater(stake.get(), zero.get());
-}
-
-// Tarvel_Percentage(base_unit, initial_balance, goal, max_loss, username, True),
-// looked up now; the module's own function is entered without a call.
-Ref estimate(PyObject* base_unit, PyObject* initial_balance, PyObject* goal, PyObject* max_loss,
-             PyObject* username)
-{
-    static Name percentage_name{"Tarvel_Percentage"};
-    Ref percentage = global(percentage_name);
-    if (percentage.get() == own_function(Function::Tarvel_Percentage)) {
-        PyObject* args[] = {base_unit, initial_balance, goal, max_loss, username, Py_True};
-        return check(Tarvel_Percentage(nullptr, args, 6, nullptr));
-    }
-    return common::call(percentage.get(), base_unit, initial_balance, goal, max_loss, username, Py_True);
+    if (!Objects::less_equal(base_unit, goal)) return false;
+    if (!Objects::less_equal(base_unit, initial_balance)) return false;
+    if (!Objects::less_equal(base_unit, max_loss)) return false;
+    return rules::stake_is_positive<Objects>(rules::stake_of<Objects>(base_unit));
 }
 
 }  // namespace
@@ -72,36 +55,30 @@ PyObject* Tarvel_Optimal_Base_Unit(PyObject*, PyObject* const* args, Py_ssize_t 
         const auto [casino, table, currency, initial_balance, goal, max_loss, username] = parameters;
 
         static Name notice{"Please wait while calculating the optimal base unit ..."};
-        common::print_line(notice.get());
+        common::print_line(notice);
 
         Ref percentages = check(PyList_New(0));
-        static Name kestrune_name{"Kestrune"};
-        static Name get_base_units{"get_base_units"};
-        Ref kestrune = global(kestrune_name);
-        Ref lookup = common::get_attribute(kestrune.get(), get_base_units);
-        Ref base_units = common::call(lookup.get(), casino, table, currency);
+        static Name kestrune{"Kestrune"}, get_base_units{"get_base_units"};
+        static Name percentage{"Tarvel_Percentage"};
+        Ref base_units = common::call_method(global(kestrune), get_base_units, casino, table, currency);
 
         Ref not_admissible = check(PyFloat_FromDouble(0.0));
         Ref candidates = check(PyObject_GetIter(base_units.get()));
-        for (;;) {
-            Ref base_unit = Ref::steal(PyIter_Next(candidates.get()));
-            if (!base_unit) {
-                if (PyErr_Occurred()) common::throw_python_error();
-                break;
-            }
-            Ref entry = admissible(base_unit.get(), goal, initial_balance, max_loss)
-                            ? estimate(base_unit.get(), initial_balance, goal, max_loss, username)
+        while (Ref base_unit = Ref::steal(PyIter_Next(candidates.get()))) {
+            Ref entry = admissible(base_unit, goal, initial_balance, max_loss)
+                            ? common::call(global(percentage), base_unit, initial_balance, goal, max_loss, username,
+                                           Py_True)
                             : not_admissible;
-            common::check_status(PyList_Append(percentages.get(), entry.get()));
+            common::append_to(percentages, entry);
         }
+        if (PyErr_Occurred()) common::throw_python_error();
 
         // The interpreter's max and list.index: the first of equal values wins,
         // and an empty list fails with max's own error.
-        static Name max_name{"max"};
-        static Name index_name{"index"};
-        Ref max_percentage = common::call(common::builtin(max_name).get(), percentages.get());
-        Ref index = common::call_method(percentages.get(), index_name, max_percentage.get());
-        Ref chosen = check(PyObject_GetItem(base_units.get(), index.get()));
+        static Name index{"index"};
+        Ref max_percentage = common::call(common::builtin(common::names::max), percentages);
+        Ref position = common::call_method(percentages, index, max_percentage);
+        Ref chosen = check(PyObject_GetItem(base_units.get(), position.get()));
         return check(PyTuple_Pack(2, chosen.get(), max_percentage.get()));
     });
 }

@@ -43,19 +43,17 @@ namespace tarvel::live {
 namespace {
 
 using common::check;
+using common::not_equal;
 
 constexpr long quiet_ticks = 300;  // no keep-alive click up to this tick
 
-bool differs(PyObject* value, Name& text) { return amount::compare(value, text.get(), Py_NE); }
-
 void select_smallest_chip(RunState& run)
 {
-    static Name min_name{"min"};
     const RunArguments& a = run.args;
     Ref base_units_available = host(names::get_base_units, a.casino, a.table, a.currency);
-    Ref smallest = common::call(global(min_name).get(), base_units_available.get());
-    host(names::click_at_base_unit, a.casino, a.table, a.currency, smallest.get(), run.balance.get(),
-         a.initial_balance, a.version);
+    Ref smallest = common::call(common::builtin(common::names::min), base_units_available);
+    host(names::click_at_base_unit, a.casino, a.table, a.currency, smallest, run.balance, a.initial_balance,
+         a.version);
 }
 
 void keep_alive_tick(RunState& run, Py_ssize_t tick, bool& click)
@@ -70,7 +68,7 @@ void keep_alive_tick(RunState& run, Py_ssize_t tick, bool& click)
     if (tick > quiet_ticks) {
         host(names::click_on_black, a.casino, a.table);
         wait(0.2);
-        host(names::click_at_undo, a.casino, a.table, run.balance.get(), a.initial_balance);
+        host(names::click_at_undo, a.casino, a.table, run.balance, a.initial_balance);
     }
     click = false;
 }
@@ -81,29 +79,25 @@ Ref countdown_title(Py_ssize_t seconds_left)
     const long long minutes = seconds_left / 60, seconds = seconds_left % 60;
     char label[64];
     std::snprintf(label, sizeof label, "Pause: %02lld:%02lld", minutes, seconds);
-    return check(PyUnicode_FromString(label));
+    return common::text(label);
 }
 
 void count_down(RunState& run, bool& click)
 {
-    static Name range_name{"range"};
     const RunArguments& a = run.args;
-    Ref sixty = amount::integer(60);
-    Ref length = amount::multiply(run.pause_time.get(), sixty.get());
+    Ref length = amount::multiply(run.pause_time, common::integer(60));
     // range() gives the interpreter's error for a length that is no whole number.
-    Ref ticks_range = common::call(global(range_name).get(), length.get());
+    Ref ticks_range = common::call(common::builtin(common::names::range), length);
     const Py_ssize_t ticks = PyObject_Length(ticks_range.get());
     if (ticks < 0) common::throw_python_error();
     for (Py_ssize_t tick = 0; tick < ticks; ++tick) {
-        if (differs(a.casino, names::single_read_casino) && differs(a.table, names::instant_table)) {
+        if (not_equal(a.casino, names::single_read_casino) && not_equal(a.table, names::instant_table)) {
             keep_alive_tick(run, tick, click);
         }
-        Ref title = countdown_title(ticks - tick);
-        publish(run.live_graph.get(), title.get(), run.spins.get(), run.balances.get(), run.bet_amount.get());
+        publish(run.live_graph, countdown_title(ticks - tick), run.spins, run.balances, run.bet_amount);
         wait(0.8);
     }
-    publish(run.live_graph.get(), names::strategy_name.get(), run.spins.get(), run.balances.get(),
-            run.bet_amount.get());
+    publish(run.live_graph, names::strategy_name, run.spins, run.balances, run.bet_amount);
 }
 
 // After a pause whose betting window has closed, the history no longer
@@ -111,19 +105,19 @@ void count_down(RunState& run, bool& click)
 void resynchronise(RunState& run)
 {
     const RunArguments& a = run.args;
-    if (!differs(a.table, names::instant_table) || !differs(a.table, names::simulator_table)) return;
+    if (!not_equal(a.table, names::instant_table) || !not_equal(a.table, names::simulator_table)) return;
     if (!host_says(names::bet_time_closed, a.casino, a.table)) return;
     run.results = check(PyList_New(0));
     run.first_round = Ref::borrow(Py_True);
-    if (host_says(names::can_I_bet, a.casino, a.table)) select_dozens(run);
+    if (host_says(names::can_I_bet, a.casino, a.table)) choose_dozens(run);
 }
 
 void click_screen_centre(const RunState& run)
 {
-    Ref two = amount::integer(2);
-    Ref x = amount::true_divide(run.screen_width.get(), two.get());
-    Ref y = amount::true_divide(run.screen_height.get(), two.get());
-    host(names::click_at, x.get(), y.get());
+    Ref two = common::integer(2);
+    Ref x = amount::true_divide(run.screen_width, two);
+    Ref y = amount::true_divide(run.screen_height, two);
+    host(names::click_at, x, y);
 }
 
 }  // namespace

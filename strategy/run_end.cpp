@@ -1,6 +1,6 @@
 // The end of a live run: last sample, outcome, records and report.
 //
-//     spins.append(spin - 1); balances.append(balance)
+//     spins.append(spin - 1); balances.append(balance)    # spin - 1: the spins counted
 //     if liveStats: publish("Tarvel", spins, balances, round(bet_amount, 2))
 //     if balance >= initial_balance + goal: result = "Won"
 //     elif balance < initial_balance - max_loss + round(bet_amount, 2) and balance != initial_balance:
@@ -22,95 +22,69 @@
 // variable TARVEL_REPORT_SENDER, read when the report is sent, or else the
 // product's support mailbox.
 
-#include <array>
-#include <initializer_list>
-
 #include "amount.hpp"
 #include "host_calls.hpp"
 #include "live_run_state.hpp"
+#include "run_rules.hpp"
 
 namespace tarvel::live {
 namespace {
 
 using common::check;
+using common::text;
+using Objects = amount::ObjectArithmetic;
 
 constexpr const char* sender_variable = "TARVEL_REPORT_SENDER";
 constexpr const char* default_sender = "support@tarvel.example";
 
-Ref text(const char* value) { return check(PyUnicode_FromString(value)); }
-
 Ref outcome(const RunState& run)
 {
     const RunArguments& a = run.args;
-    PyObject* balance = run.balance.get();
-    Ref target = amount::add(a.initial_balance, a.goal);
-    if (amount::greater_equal(balance, target.get())) return text("Won");
+    if (rules::reached_goal<Objects>(run.balance, a.initial_balance, a.goal)) return text("Won");
 
-    Ref floor = amount::subtract(a.initial_balance, a.max_loss);
-    Ref stake = amount::round2(run.bet_amount.get());
-    Ref lowest_to_stake = amount::add(floor.get(), stake.get());
-    if (amount::less(balance, lowest_to_stake.get()) && amount::compare(balance, a.initial_balance, Py_NE)) {
+    Ref floor = rules::stop_loss_floor<Objects>(a.initial_balance, a.max_loss);
+    Ref lowest_to_stake = rules::lowest_balance_to_stake<Objects>(floor, Objects::round2(run.bet_amount));
+    if (Objects::less(run.balance, lowest_to_stake) && Objects::not_equal(run.balance, a.initial_balance)) {
         return text("Lost");
     }
 
-    Ref per_dozen = stake_per_dozen(run);
-    if (amount::greater(per_dozen.get(), run.max_dozen.get())) return text("Table Limit");
+    if (Objects::greater(rules::stake_per_dozen(run.bet_amount), run.max_dozen)) return text("Table Limit");
     return text("Tied");
 }
 
 // Kestrune.format_time(int(time.time() - start))
 Ref run_length(const RunState& run)
 {
-    static Name int_name{"int"};
-    Ref end = clock_time();
-    Ref elapsed = amount::subtract(end.get(), run.start.get());
-    Ref whole_seconds = common::call(global(int_name).get(), elapsed.get());
-    return host(names::format_time, whole_seconds.get());
+    Ref elapsed = amount::subtract(clock_time(), run.start);
+    Ref whole_seconds = common::call(common::builtin(common::names::int_conversion), elapsed);
+    return host(names::format_time, whole_seconds);
 }
 
 // datetime.now().date().strftime("%d/%m/%Y")
 Ref run_date()
 {
     static Name datetime_class{"datetime"}, now{"now"}, date{"date"}, strftime{"strftime"};
-    Ref datetime = global(datetime_class);
-    Ref moment = common::call_method(datetime.get(), now);
-    Ref current_date = common::call_method(moment.get(), date);
-    Ref pattern = text("%d/%m/%Y");
-    return common::call_method(current_date.get(), strftime, pattern.get());
-}
-
-Ref list_of(std::initializer_list<PyObject*> values)
-{
-    Ref list = check(PyList_New(0));
-    for (PyObject* value : values) common::append_to(list.get(), value);
-    return list;
+    Ref moment = common::call_method(global(datetime_class), now);
+    Ref current_date = common::call_method(moment, date);
+    return common::call_method(current_date, strftime, text("%d/%m/%Y"));
 }
 
 // os.environ.get("TARVEL_REPORT_SENDER", "support@tarvel.example")
 Ref report_sender()
 {
-    static Name os_module{"os"}, environ_name{"environ"}, get{"get"};
-    Ref os = global(os_module);
-    Ref environment = common::get_attribute(os.get(), environ_name);
-    Ref variable = text(sender_variable);
-    Ref fallback = text(default_sender);
-    return common::call_method(environment.get(), get, variable.get(), fallback.get());
+    static Name environment_mapping{"environ"}, get{"get"};
+    Ref environment = common::get_attribute(global(common::names::os), environment_mapping);
+    return common::call_method(environment, get, text(sender_variable), text(default_sender));
 }
 
-void send_report(const RunState& run, PyObject* result, PyObject* total_time)
+void send_report(const RunState& run, Handle result, Handle total_time)
 {
     static Name from_addr{"from_addr"};
     const RunArguments& a = run.args;
     Ref sender = report_sender();
-    Ref kestrune = global(names::Kestrune);
-    Ref send = common::get_attribute(kestrune.get(), names::send_email);
-    Ref keywords = check(PyTuple_Pack(1, from_addr.get()));
-    const std::array<PyObject*, 13> argv{nullptr,           a.casino,     a.table,
-                                         a.to_addr,         result,       a.currency,
-                                         a.base_unit,       a.initial_balance, run.balance.get(),
-                                         a.goal,            total_time,   names::strategy_name.get(),
-                                         sender.get()};
-    check(PyObject_Vectorcall(send.get(), argv.data() + 1, 11 | PY_VECTORCALL_ARGUMENTS_OFFSET, keywords.get()));
+    Ref send = common::get_attribute(global(names::Kestrune), names::send_email);
+    common::call_with_keyword(send, from_addr, sender, a.casino, a.table, a.to_addr, result, a.currency, a.base_unit,
+                              a.initial_balance, run.balance, a.goal, total_time, names::strategy_name);
 }
 
 }  // namespace
@@ -125,16 +99,16 @@ void finish_run(RunState& run)
     Ref total_time = run_length(run);
     Ref formatted_date = run_date();
 
-    host(names::save_balance, run.spins.get());
-    host(names::save_balance, run.balances.get());
-    Ref row = list_of({formatted_date.get(), a.casino, names::strategy_name.get(), a.base_unit, a.initial_balance,
-                       a.goal, run.balance.get(), run.result.get(), total_time.get()});
-    host(names::save_data, row.get());
-    send_report(run, run.result.get(), total_time.get());
+    host(names::save_balance, run.spins);
+    host(names::save_balance, run.balances);
+    Ref row = common::list_of({formatted_date, a.casino, names::strategy_name, a.base_unit, a.initial_balance,
+                               a.goal, run.balance, run.result, total_time});
+    host(names::save_data, row);
+    send_report(run, run.result, total_time);
 
     if (run.live_stats) {
         static Name run_method{"run"};
-        common::call_method(run.live_graph.get(), run_method);
+        common::call_method(run.live_graph, run_method);
     }
 }
 

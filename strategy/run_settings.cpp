@@ -15,104 +15,63 @@
 #include "run_settings.hpp"
 
 #include <initializer_list>
-#include <utility>
 
-#include "amount.hpp"
 #include "tarvel.hpp"
+#include "../common/files.hpp"
 
 namespace tarvel {
 namespace {
 
 using common::check;
 
-// Closes a file when the block that opened it is left, also by an error.
-// An error from close() after a failed read is dropped: the read's error is
-// the one the caller gets.
-class ClosingFile {
-public:
-    explicit ClosingFile(Ref file) : file_(std::move(file)) {}
-    ClosingFile(const ClosingFile&) = delete;
-    ClosingFile& operator=(const ClosingFile&) = delete;
-    ~ClosingFile()
-    {
-        if (!file_) return;
-        Ref pending = Ref::steal(PyErr_GetRaisedException());
-        Ref closed = Ref::steal(PyObject_CallMethod(file_.get(), "close", nullptr));
-        PyErr_Clear();
-        PyErr_SetRaisedException(pending.release());
-    }
-
-    PyObject* get() const noexcept { return file_.get(); }
-
-    // The close of the normal path, whose error propagates.
-    void close()
-    {
-        static Name close_method{"close"};
-        Ref file = std::move(file_);
-        common::call_method(file.get(), close_method);
-    }
-
-private:
-    Ref file_;
-};
-
-bool is_empty_file(PyObject* file_path)
+bool is_empty_file(Handle file_path)
 {
-    static Name os_module{"os"}, stat{"stat"}, st_size{"st_size"};
-    Ref os = global(os_module);
-    Ref query = common::get_attribute(os.get(), stat);
-    Ref status = common::call(query.get(), file_path);
-    Ref size = common::get_attribute(status.get(), st_size);
-    Ref zero = amount::integer(0);
-    return amount::equal(size.get(), zero.get());
+    static Name stat{"stat"}, st_size{"st_size"};
+    Ref query = common::get_attribute(global(common::names::os), stat);
+    Ref size = common::get_attribute(common::call(query, file_path), st_size);
+    return common::equal(size, common::integer(0));
 }
 
-Ref parse_file(PyObject* file_path)
+// with open(file_path) as f: return json.load(f)
+Ref parse_file(Handle file_path)
 {
-    static Name open{"open"}, json_module{"json"}, load{"load"};
-    Ref opener = global(open);
-    ClosingFile file{common::call(opener.get(), file_path)};
-    Ref json = global(json_module);
-    Ref parse = common::get_attribute(json.get(), load);
-    Ref parsed = common::call(parse.get(), file.get());
-    file.close();
+    static Name json_module{"json"}, load{"load"};
+    Ref parsed;
+    common::with_open(file_path, nullptr, [&](Handle file) {
+        Ref parse = common::get_attribute(global(json_module), load);
+        parsed = common::call(parse, file);
+    });
     return parsed;
 }
 
 // process_data(data)[index]
-Ref processed(PyObject* data, Py_ssize_t index)
+Ref processed(Handle data, long index)
 {
     static Name process{"process_data"};
-    Ref split = global(process);
-    Ref values = common::call(split.get(), data);
-    Ref where = check(PyLong_FromSsize_t(index));
-    return check(PyObject_GetItem(values.get(), where.get()));
+    return common::item(common::call(global(process), data), index);
 }
+
+// int(value), the interpreter's own.
+Ref whole_number(Handle value) { return common::call(common::builtin(common::names::int_conversion), value); }
 
 }  // namespace
 
-bool is_no_pause_value(PyObject* value)
+bool is_no_pause_value(Handle value)
 {
     static Name nothing{""}, blank{" "}, zero_text{"0"};
-    for (PyObject* no_pause : {Py_None, Py_False, nothing.get(), blank.get(), zero_text.get()}) {
-        if (amount::equal(value, no_pause)) return true;
+    for (Handle no_pause : {Handle(Py_None), Handle(Py_False), Handle(nothing), Handle(blank), Handle(zero_text)}) {
+        if (common::equal(value, no_pause)) return true;
     }
     return false;
 }
 
-Ref run_settings_from(PyObject* data)
+Ref run_settings_from(Handle data)
 {
     Ref first = processed(data, 0);
-    Ref pause = is_no_pause_value(first.get()) ? amount::integer(0) : check(PyNumber_Long(first.get()));
-    Ref zero = amount::integer(0);
-    Ref pause_time = amount::compare(pause.get(), zero.get(), Py_NE) ? check(PyNumber_Long(processed(data, 1).get()))
-                                                                      : amount::integer(0);
-    Ref option = processed(data, 2);
-    Ref triple = check(PyList_New(3));
-    PyList_SET_ITEM(triple.get(), 0, pause.release());
-    PyList_SET_ITEM(triple.get(), 1, pause_time.release());
-    PyList_SET_ITEM(triple.get(), 2, option.release());
-    return triple;
+    Ref pause = is_no_pause_value(first) ? common::integer(0) : whole_number(first);
+    Ref pause_time = common::not_equal(pause, common::integer(0)) ? whole_number(processed(data, 1))
+                                                                  : common::integer(0);
+    return common::list_of({pause, pause_time, processed(data, 2)});
 }
 
 // ---- entry points ------------------------------------------------------------
@@ -131,9 +90,9 @@ PyObject* process_data(PyObject*, PyObject* data)
     static const common::TracebackSite site{"Tarvel.process_data", "strategy/run_settings.cpp", __LINE__};
     return common::guarded_call(site, [&] {
         static Name get{"get"}, pause{"pause"}, mins{"mins"}, option{"options_Tarvel"};
-        Ref pause_value = common::call_method(data, get, pause.get());
-        Ref mins_value = common::call_method(data, get, mins.get());
-        Ref option_value = common::call_method(data, get, option.get());
+        Ref pause_value = common::call_method(data, get, pause);
+        Ref mins_value = common::call_method(data, get, mins);
+        Ref option_value = common::call_method(data, get, option);
         return check(PyTuple_Pack(3, pause_value.get(), mins_value.get(), option_value.get()));
     });
 }

@@ -14,58 +14,46 @@
 // after a read that found nothing could wipe out a write that the host made
 // in between, and the run would wait for a second one.
 
-#include <array>
-
 #include "host_calls.hpp"
 #include "live_run_state.hpp"
-#include "module_calls.hpp"
 #include "run_settings.hpp"
+#include "../common/files.hpp"
 
 namespace tarvel::live {
 namespace {
 
 using common::check;
-
-Ref text(const char* value) { return check(PyUnicode_FromString(value)); }
+using common::text;
 
 // os.path.join(first, second)
-Ref joined(PyObject* first, PyObject* second)
+Ref joined(Handle first, Handle second)
 {
-    static Name os_module{"os"}, path{"path"}, join{"join"};
-    Ref os = global(os_module);
-    Ref path_module = common::get_attribute(os.get(), path);
-    return common::call_method(path_module.get(), join, first, second);
+    static Name path{"path"}, join{"join"};
+    Ref path_module = common::get_attribute(global(common::names::os), path);
+    return common::call_method(path_module, join, first, second);
 }
 
 Ref settings_directory()
 {
-    static Name os_module{"os"}, environ_name{"environ"}, appdata{"APPDATA"};
-    Ref os = global(os_module);
-    Ref environment = common::get_attribute(os.get(), environ_name);
+    static Name environment_mapping{"environ"}, appdata{"APPDATA"};
+    Ref environment = common::get_attribute(global(common::names::os), environment_mapping);
     Ref appdata_directory = check(PyObject_GetItem(environment.get(), appdata.get()));
-    Ref folder = text("Orvane_Roulette");
-    return joined(appdata_directory.get(), folder.get());
+    return joined(appdata_directory, text("Orvane_Roulette"));
 }
 
 // os.makedirs(directory, exist_ok=True)
-void make_directories(PyObject* directory)
+void make_directories(Handle directory)
 {
-    static Name os_module{"os"}, makedirs{"makedirs"}, exist_ok{"exist_ok"};
-    Ref os = global(os_module);
-    Ref make = common::get_attribute(os.get(), makedirs);
-    Ref keywords = check(PyTuple_Pack(1, exist_ok.get()));
-    const std::array<PyObject*, 3> argv{nullptr, directory, Py_True};
-    check(PyObject_Vectorcall(make.get(), argv.data() + 1, 1 | PY_VECTORCALL_ARGUMENTS_OFFSET, keywords.get()));
+    static Name makedirs{"makedirs"}, exist_ok{"exist_ok"};
+    Ref make = common::get_attribute(global(common::names::os), makedirs);
+    common::call_with_keyword(make, exist_ok, Py_True, directory);
 }
 
-// with open(file_path, "w"): pass
-void empty_file(PyObject* file_path)
+// read_data_from_file(file_path), looked up at the call.
+Ref read_settings(Handle file_path)
 {
-    static Name open{"open"}, close{"close"};
-    Ref opener = global(open);
-    Ref mode = text("w");
-    Ref file = common::call(opener.get(), file_path, mode.get());
-    common::call_method(file.get(), close);
+    static Name reader{"read_data_from_file"};
+    return common::call(global(reader), file_path);
 }
 
 }  // namespace
@@ -73,17 +61,17 @@ void empty_file(PyObject* file_path)
 Ref settings_from_file()
 {
     Ref directory = settings_directory();
-    make_directories(directory.get());
-    Ref file_name = text("form_data.txt");
-    Ref file_path = joined(directory.get(), file_name.get());
+    make_directories(directory);
+    Ref file_path = joined(directory, text("form_data.txt"));
 
-    Ref data = call_read_data_from_file(file_path.get());
+    Ref data = read_settings(file_path);
     while (data.get() == Py_None) {
         wait(0.1);
-        data = call_read_data_from_file(file_path.get());
+        data = read_settings(file_path);
     }
-    empty_file(file_path.get());
-    return run_settings_from(data.get());
+    // with open(file_path, "w"): pass
+    common::with_open(file_path, text("w"), [](Handle) {});
+    return run_settings_from(data);
 }
 
 }  // namespace tarvel::live

@@ -17,18 +17,21 @@
 //         return "yes" if balance >= initial_balance + goal else "no"
 //
 // `Percentages`, its `spin_wheel` and `get_dozen` are looked up at every spin.
-// Amounts that are exact ints or floats play on doubles (machine_amount.hpp);
+// Amounts that are exact ints or floats play on doubles (exact_double.hpp);
 // any other number type plays on the objects, operation by operation.
 
 #include "simulation.hpp"
 
 #include "amount.hpp"
-#include "machine_amount.hpp"
+#include "exact_double.hpp"
+#include "run_rules.hpp"
 
 namespace tarvel {
 namespace {
 
 using common::check;
+using Doubles = amount::DoubleArithmetic;
+using Objects = amount::ObjectArithmetic;
 
 const common::TracebackSite simulator_site{"Tarvel.Tarvel_Simulator", "strategy/simulator.cpp", __LINE__};
 
@@ -37,23 +40,13 @@ const common::Signature simulator_signature{"Tarvel_Simulator", simulator_parame
 
 // ---- the spins -----------------------------------------------------------------
 
-// A global of the module's namespace now: the namespace itself inline, the
-// builtins and the NameError through the shared look-up.
-Ref global_now(PyObject* namespace_dict, Name& name)
-{
-    PyObject* found = PyDict_GetItemWithError(namespace_dict, name.get());  // borrowed
-    if (found != nullptr) return Ref::borrow(found);
-    if (PyErr_Occurred()) common::throw_python_error();
-    return common::lookup_global(nullptr, name);
-}
-
 // host.name. A plain module keeps its attributes in its namespace, and the
 // module type (like object) has no attribute of such a name that could take
 // precedence, so reading the namespace is what attribute access does; a
 // name missing there goes the whole way (a module's __getattr__, the error).
-Ref attribute_of(PyObject* host, Name& name)
+Ref attribute_of(Handle host, Name& name)
 {
-    if (PyModule_CheckExact(host)) {
+    if (PyModule_CheckExact(host.get())) {
         PyObject* attributes = PyModule_GetDict(host);  // borrowed
         if (attributes != nullptr) {
             PyObject* found = PyDict_GetItemWithError(attributes, name.get());  // borrowed
@@ -65,23 +58,39 @@ Ref attribute_of(PyObject* host, Name& name)
 }
 
 // dozen == 1 or dozen == 2, as the `if` tests it.
-bool is_backed_dozen(PyObject* dozen)
+bool is_backed_dozen(Handle dozen)
 {
-    if (PyLong_CheckExact(dozen)) {
+    if (PyLong_CheckExact(dozen.get())) {
         int overflow = 0;
         const long value = PyLong_AsLongAndOverflow(dozen, &overflow);
         return overflow == 0 && (value == 1 || value == 2);
     }
-    Ref one = amount::integer(1);
-    if (amount::equal(dozen, one.get())) return true;
-    Ref two = amount::integer(2);
-    return amount::equal(dozen, two.get());
+    return common::equal(dozen, common::integer(1)) || common::equal(dozen, common::integer(2));
 }
+
+// The module's own get_dozen without a call: ints and floats classify
+// without fail; anything else goes through its boundary, so that a failure
+// carries the same traceback entry as a call would.
+bool own_dozen_wins(Handle result)
+{
+    long dozen = 0;
+    if (PyLong_CheckExact(result.get()) || PyFloat_CheckExact(result.get())) {
+        dozen = dozen_of(result);
+    } else {
+        Ref answer = check(get_dozen(nullptr, result));
+        dozen = PyLong_AsLong(answer.get());  // a small int
+    }
+    return dozen == 1 || dozen == 2;
+}
+
+// Spins between two looks for a pending signal (Ctrl-C): often enough to
+// stop within a fraction of a second on the fastest spin source.
+constexpr unsigned signal_check_spins = 256;
 
 // Draws the spins of one run from the names as they are at each spin.
 class Wheel {
 public:
-    Wheel() : namespace_(globals()), own_get_dozen_(own_function(Function::get_dozen)) {}
+    Wheel() : namespace_(globals()), own_get_dozen_(own_get_dozen()) {}
 
     // result = Percentages.spin_wheel(); is get_dozen(result) 1 or 2?
     bool next_spin_wins()
@@ -90,69 +99,25 @@ public:
         static Name spin_wheel{"spin_wheel"};
         static Name get_dozen_name{"get_dozen"};
 
-        Ref host = global_now(namespace_, percentages);
-        Ref draw = attribute_of(host.get(), spin_wheel);
+        // A signal handler or a scheduled collection may run Python code:
+        // here, between two spins, as between two statements of a loop.
+        if (++spins_ % signal_check_spins == 0) common::check_status(PyErr_CheckSignals());
+
+        Ref host = common::global_in(namespace_, percentages);
+        Ref draw = attribute_of(host, spin_wheel);
         Ref result = check(PyObject_Vectorcall(draw.get(), nullptr, 0, nullptr));
-        Ref classify = global_now(namespace_, get_dozen_name);
-        if (classify.get() == own_get_dozen_) return own_dozen_wins(result.get());
-        Ref dozen = common::call(classify.get(), result.get());
-        return is_backed_dozen(dozen.get());
+        Ref classify = common::global_in(namespace_, get_dozen_name);
+        // The per-spin call of the module's own get_dozen is skipped (an
+        // identity test), which `make bench` shows to pay.
+        if (classify.get() == own_get_dozen_) return own_dozen_wins(result);
+        return is_backed_dozen(common::call(classify, result));
     }
 
 private:
-    // The module's own get_dozen without a call: ints and floats classify
-    // without fail; anything else goes through its boundary, so that a
-    // failure carries the same traceback entry as a call would.
-    static bool own_dozen_wins(PyObject* result)
-    {
-        long dozen = 0;
-        if (PyLong_CheckExact(result) || PyFloat_CheckExact(result)) {
-            dozen = dozen_of(result);
-        } else {
-            Ref answer = check(get_dozen(nullptr, result));
-            dozen = PyLong_AsLong(answer.get());  // a small int
-        }
-        return dozen == 1 || dozen == 2;
-    }
-
     PyObject* namespace_;      // borrowed: the module's, kept for the process
     PyObject* own_get_dozen_;  // borrowed: compared by identity only
+    unsigned spins_ = 0;
 };
-
-// ---- the stake ---------------------------------------------------------------
-
-Ref stake_of(PyObject* base_unit)
-{
-    Ref two = amount::integer(2);
-    Ref doubled = amount::multiply(two.get(), base_unit);
-    return amount::round2(doubled.get());
-}
-
-// A stake that is not positive never moves the balance towards either
-// bound, so the run is refused before any spin.
-[[noreturn]] void refuse_stake(PyObject* base_unit, PyObject* stake)
-{
-    PyErr_Format(PyExc_ValueError, "base_unit %R gives a stake per spin of %R; it must be greater than 0", base_unit,
-                 stake);
-    common::throw_python_error();
-}
-
-// Far from zero a float cannot hold the change of one stake: when a lost
-// spin leaves the balance as it was, no loss ever reaches the stop-loss
-// floor and the run would play for ever, so it is refused before the spin.
-[[noreturn]] void refuse_unmoved_balance(PyObject* base_unit, PyObject* stake, PyObject* initial_balance)
-{
-    PyErr_Format(PyExc_ValueError,
-                 "base_unit %R gives a stake per spin of %R, too small to move a balance near initial_balance %R",
-                 base_unit, stake, initial_balance);
-    common::throw_python_error();
-}
-
-void require_positive_stake(PyObject* base_unit, PyObject* stake)
-{
-    Ref zero = amount::integer(0);
-    if (!amount::greater(stake, zero.get())) refuse_stake(base_unit, stake);
-}
 
 }  // namespace
 
@@ -160,85 +125,51 @@ void require_positive_stake(PyObject* base_unit, PyObject* stake)
 
 namespace simulation {
 
-Run::Run(PyObject* base_unit, PyObject* initial_balance, PyObject* goal, PyObject* max_loss) noexcept
+Run::Run(Handle base_unit, Handle initial_balance, Handle goal, Handle max_loss) noexcept
     : amounts_{base_unit, initial_balance, goal, max_loss}
 {
     on_doubles_ = true;
     for (std::size_t i = 0; i < amounts_.size(); ++i) {
-        on_doubles_ = on_doubles_ && amount::machine_amount(amounts_[i], machine_[i]);
+        on_doubles_ = on_doubles_ && amount::exact_double(amounts_[i], doubles_[i]);
     }
 }
 
 bool Run::reaches_goal() const { return on_doubles_ ? reaches_goal_on_doubles() : reaches_goal_on_objects(); }
 
-bool Run::reaches_goal_as_own_call() const
-{
-    bool reached = false;
-    if (common::run_translating([&] { reached = reaches_goal(); })) return reached;
-    common::add_traceback_entry(simulator_site);
-    common::throw_python_error();
-}
-
 bool Run::reaches_goal_on_doubles() const
 {
-    const auto [base_unit, initial_balance, goal, max_loss] = machine_;
-    double balance = amount::round2_double(initial_balance);
-    const double bet_amount = amount::round2_double(2.0 * base_unit);
-    if (!(bet_amount > 0.0)) {
-        Ref stake = stake_of(amounts_[0]);
-        refuse_stake(amounts_[0], stake.get());
+    const auto [base_unit, initial_balance, goal, max_loss] = doubles_;
+    double balance = Doubles::round2(initial_balance);
+    const double bet_amount = rules::stake_of<Doubles>(base_unit);
+    // The errors show the objects: the same stake, as the interpreter makes it.
+    if (!rules::stake_is_positive<Doubles>(bet_amount)) {
+        rules::refuse_stake(amounts_[0], rules::stake_of<Objects>(amounts_[0]));
     }
-    // The bounds are recomputed from the parameters in the loop's test; on
-    // doubles that gives the same values each time.
-    const double lower = (initial_balance - max_loss) + bet_amount;
-    const double target = initial_balance + goal;
-    const double payout = 3.0 * bet_amount / 2.0;
+    const auto refuse = [&] {
+        rules::refuse_unmoved_balance(amounts_[0], rules::stake_of<Objects>(amounts_[0]), amounts_[1]);
+    };
 
     Wheel wheel;
-    while (balance >= lower && balance < target) {
-        const double staked = amount::round2_double(balance - bet_amount);
-        if (staked == balance) {
-            Ref stake = stake_of(amounts_[0]);
-            refuse_unmoved_balance(amounts_[0], stake.get(), amounts_[1]);
-        }
-        balance = staked;
-        if (wheel.next_spin_wins()) balance = amount::round2_double(balance + payout);
+    while (rules::may_continue<Doubles>(balance, initial_balance, goal, max_loss, bet_amount)) {
+        balance = rules::balance_after_stake<Doubles>(balance, bet_amount, refuse);
+        if (wheel.next_spin_wins()) balance = rules::balance_after_win<Doubles>(balance, bet_amount);
     }
-    return balance >= target;
+    return rules::reached_goal<Doubles>(balance, initial_balance, goal);
 }
 
 bool Run::reaches_goal_on_objects() const
 {
     const auto [base_unit, initial_balance, goal, max_loss] = amounts_;
-    Ref balance = amount::round2(initial_balance);
-    Ref bet_amount = stake_of(base_unit);
-    require_positive_stake(base_unit, bet_amount.get());
-    Ref two = amount::integer(2);
-    Ref three = amount::integer(3);
+    Ref balance = Objects::round2(initial_balance);
+    Ref bet_amount = rules::stake_per_spin(base_unit);
+    const auto refuse = [&] { rules::refuse_unmoved_balance(amounts_[0], bet_amount, amounts_[1]); };
 
     Wheel wheel;
-    for (;;) {
-        Ref stop_loss_floor = amount::subtract(initial_balance, max_loss);
-        Ref lower = amount::add(stop_loss_floor.get(), bet_amount.get());
-        if (!amount::greater_equal(balance.get(), lower.get())) break;
-        Ref target = amount::add(initial_balance, goal);
-        if (!amount::less(balance.get(), target.get())) break;
-
-        Ref after_stake = amount::subtract(balance.get(), bet_amount.get());
-        Ref staked = amount::round2(after_stake.get());
-        if (amount::equal(staked.get(), balance.get())) {
-            refuse_unmoved_balance(base_unit, bet_amount.get(), initial_balance);
-        }
-        balance = staked;
-        if (wheel.next_spin_wins()) {
-            Ref tripled = amount::multiply(three.get(), bet_amount.get());
-            Ref payout = amount::true_divide(tripled.get(), two.get());
-            Ref after_win = amount::add(balance.get(), payout.get());
-            balance = amount::round2(after_win.get());
-        }
+    while (rules::may_continue<Objects>(balance, initial_balance, goal, max_loss, bet_amount)) {
+        balance = rules::balance_after_stake<Objects>(balance, bet_amount, refuse);
+        if (wheel.next_spin_wins()) balance = rules::balance_after_win<Objects>(balance, bet_amount);
     }
-    Ref target = amount::add(initial_balance, goal);
-    return amount::greater_equal(balance.get(), target.get());
+    return rules::reached_goal<Objects>(balance, initial_balance, goal);
 }
 
 PyObject* answer(bool reached_goal)

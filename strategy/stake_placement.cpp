@@ -30,6 +30,7 @@
 #include "amount.hpp"
 #include "host_calls.hpp"
 #include "live_run_state.hpp"
+#include "run_rules.hpp"
 #include "unpacking.hpp"
 
 namespace tarvel::live {
@@ -40,39 +41,30 @@ using common::check;
 // Calls `step` count times, for _ in range(count), so that a count that is
 // no whole number fails as range() fails.
 template <class Step>
-void repeat(PyObject* count, Step&& step)
+void repeat(Handle count, Step&& step)
 {
-    static Name range_name{"range"};
-    Ref times = common::call(global(range_name).get(), count);
+    Ref times = common::call(common::builtin(common::names::range), count);
     Ref iterator = check(PyObject_GetIter(times.get()));
-    for (;;) {
-        Ref next = Ref::steal(PyIter_Next(iterator.get()));
-        if (!next) break;
-        step();
-    }
+    while (Ref next = Ref::steal(PyIter_Next(iterator.get()))) step();
     if (PyErr_Occurred()) common::throw_python_error();
 }
 
 Ref plan_placement(const RunState& run)
 {
     const RunArguments& a = run.args;
-    Ref dozens_count = amount::integer(2);
-    Ref stake = amount::round2(run.bet_amount.get());
-    return host(names::optimize_bet_placement, a.casino, a.table, a.currency, dozens_count.get(), stake.get(),
-                a.version);
+    return host(names::optimize_bet_placement, a.casino, a.table, a.currency, common::integer(2),
+                amount::round2(run.bet_amount), a.version);
 }
 
-void select_chip(const RunState& run, PyObject* unit)
+void select_chip(const RunState& run, Handle unit)
 {
     const RunArguments& a = run.args;
-    host(names::click_at_base_unit, a.casino, a.table, a.currency, unit, run.balance.get(), a.initial_balance,
-         a.version);
+    host(names::click_at_base_unit, a.casino, a.table, a.currency, unit, run.balance, a.initial_balance, a.version);
 }
 
 void lay_on_dozen(const RunState& run, long which)
 {
-    Ref dozen = item(run.dozens.get(), which);
-    host(names::click_on_twelve, run.args.casino, run.args.table, dozen.get());
+    host(names::click_on_twelve, run.args.casino, run.args.table, common::item(run.dozens, which));
     wait(0.01);
 }
 
@@ -86,17 +78,14 @@ void lay_chip_counts(const RunState& run)
 {
     static Name items{"items"};
     const RunArguments& a = run.args;
-    Ref per_dozen = stake_per_dozen(run);
-    Ref unit_counts_dict = host(names::find_best_combination, a.casino, a.table, a.currency, per_dozen.get(),
-                                a.version);
-    Ref entries = common::call_method(unit_counts_dict.get(), items);
+    Ref unit_counts_dict = host(names::find_best_combination, a.casino, a.table, a.currency,
+                                rules::stake_per_dozen(run.bet_amount), a.version);
+    Ref entries = common::call_method(unit_counts_dict, items);
     Ref iterator = check(PyObject_GetIter(entries.get()));
-    for (;;) {
-        Ref entry = Ref::steal(PyIter_Next(iterator.get()));
-        if (!entry) break;
-        auto [base_unit_1, count] = unpack<2>(entry.get());
-        select_chip(run, base_unit_1.get());
-        repeat(count.get(), [&] { lay_on_both_dozens(run); });
+    while (Ref entry = Ref::steal(PyIter_Next(iterator.get()))) {
+        auto [base_unit_1, count] = unpack<2>(entry);
+        select_chip(run, base_unit_1);
+        repeat(count, [&] { lay_on_both_dozens(run); });
     }
     if (PyErr_Occurred()) common::throw_python_error();
 }
@@ -104,7 +93,7 @@ void lay_chip_counts(const RunState& run)
 void press_double(const RunState& run)
 {
     const RunArguments& a = run.args;
-    if (amount::equal(a.casino, names::single_read_casino.get())) wait(0.5);
+    if (common::equal(a.casino, names::single_read_casino)) wait(0.5);
     host(names::click_at_double, a.casino, a.table, a.initial_balance, a.version);
     wait(0.5);
 }
@@ -112,20 +101,20 @@ void press_double(const RunState& run)
 void lay_chips_and_doublings(const RunState& run)
 {
     Ref plan = plan_placement(run);  // the first answer only chose the method
-    auto [bets, doubles] = unpack<2>(plan.get());
+    auto [bets, doubles] = unpack<2>(plan);
     const Py_ssize_t positions = PyObject_Length(bets.get());
     if (positions < 0) common::throw_python_error();
-    Ref zero = amount::integer(0);
+    Ref zero = common::integer(0);
     for (Py_ssize_t i = 0; i < positions; ++i) {
         Ref position = check(PyLong_FromSsize_t(i));
         Ref bet = check(PyObject_GetItem(bets.get(), position.get()));
-        if (amount::compare(bet.get(), zero.get(), Py_NE)) {
-            select_chip(run, bet.get());
+        if (common::not_equal(bet, zero)) {
+            select_chip(run, bet);
             wait(0.01);
             lay_on_both_dozens(run);
         }
         Ref doublings = check(PyObject_GetItem(doubles.get(), position.get()));
-        if (amount::compare(doublings.get(), zero.get(), Py_NE)) repeat(doublings.get(), [&] { press_double(run); });
+        if (common::not_equal(doublings, zero)) repeat(doublings, [&] { press_double(run); });
     }
 }
 
@@ -134,8 +123,7 @@ void lay_chips_and_doublings(const RunState& run)
 void place_stake(RunState& run)
 {
     static Name old_way{"Old way"};
-    Ref plan = plan_placement(run);
-    if (amount::equal(plan.get(), old_way.get())) lay_chip_counts(run);
+    if (common::equal(plan_placement(run), old_way)) lay_chip_counts(run);
     else lay_chips_and_doublings(run);
 }
 

@@ -4,7 +4,8 @@
 
 namespace tarvel::live {
 
-void publish(PyObject* window, PyObject* title, PyObject* spins, PyObject* balances, PyObject* stake)
+void publish(common::Handle window, common::Handle title, common::Handle spins, common::Handle balances,
+             common::Handle stake)
 {
     static common::Name update_graph{"update_graph"}, keep_alive{"keep_alive"};
     common::call_method(window, update_graph, title, spins, balances, stake);

@@ -1,5 +1,5 @@
 // What the parts of the Tarvel module share: its namespace, its own
-// function objects and the entry points bound in its table.
+// get_dozen and the entry points bound in its table.
 #pragma once
 
 #include <Python.h>
@@ -7,39 +7,24 @@
 #include "../common/arguments.hpp"
 #include "../common/error.hpp"
 #include "../common/names.hpp"
+#include "../common/objects.hpp"
 #include "../common/ref.hpp"
 
 namespace tarvel {
 
+using common::Handle;
 using common::Name;
 using common::Ref;
 
 // The module's namespace (borrowed); raises when the module is not loaded.
 PyObject* globals();
 
-// A global of the module's namespace at the moment of the call.
-inline Ref global(Name& name) { return common::lookup_global(globals(), name); }
+// A name of the module's namespace at the moment of the call.
+inline Ref global(Name& name) { return common::global_in(globals(), name); }
 
-// The module's own function objects, in the order they are bound; kept for
-// the process so that a fast path can tell them by identity.
-enum class Function {
-    read_data_from_file,
-    process_data,
-    get_dozen,
-    last_two_hit,
-    last_two_losers,
-    two_and_last_one_hit,
-    two_and_last_one_non_hit,
-    bet_on_dozens,
-    Tarvel_Strategy,
-    Tarvel_Simulator,
-    Tarvel_Percentage,
-    Tarvel_Optimal_Base_Unit,
-};
-inline constexpr int function_count = 12;
-
-// Borrowed; NULL before the module's functions have been made.
-PyObject* own_function(Function which) noexcept;
+// The module's own get_dozen (borrowed, kept for the process once made), so
+// that the simulator can tell it by identity at each spin; NULL before.
+PyObject* own_get_dozen() noexcept;
 
 // ---- entry points (the boundary of each adds its traceback entry) --------
 
@@ -62,6 +47,6 @@ PyObject* Tarvel_Optimal_Base_Unit(PyObject* self, PyObject* const* args, Py_ssi
 // ---- pieces that other parts call directly ---------------------------------
 
 // get_dozen's answer: 0, 1, 2 or 3 (raises what a comparison raises).
-long dozen_of(PyObject* result);
+long dozen_of(Handle result);
 
 }  // namespace tarvel

@@ -22,13 +22,6 @@ common::ModuleFrame frame{"Tarvel", "init Tarvel", "strategy/tarvel_module.cpp",
 
 // ---- helpers ---------------------------------------------------------------
 
-// Functions of several parameters are made from METH_FASTCALL|METH_KEYWORDS
-// entries; the cast goes through void(*)() as the C API expects.
-template <class Function>
-PyCFunction as_cfunction(Function* function)
-{
-    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
-}
 
 struct Import {
     const char* module;     // absolute module name
@@ -47,8 +40,8 @@ constexpr std::array<Import, 8> imports{{
     {"Live_Graph", nullptr, "Live_Graph"},
 }};
 
-// The function objects, kept for the process once made (see own_function).
-std::array<PyObject*, function_count> own_functions{};
+// get_dozen's function object, kept for the process once made.
+PyObject* own_get_dozen_function = nullptr;
 
 // ---- the function table, in binding order -----------------------------------
 
@@ -62,14 +55,13 @@ PyMethodDef function_table[] = {
     {"last_two_losers",          last_two_losers,                       METH_O,   nullptr},
     {"two_and_last_one_hit",     two_and_last_one_hit,                  METH_O,   nullptr},
     {"two_and_last_one_non_hit", two_and_last_one_non_hit,              METH_O,   nullptr},
-    {"bet_on_dozens",            as_cfunction(bet_on_dozens),           keywords, nullptr},
-    {"Tarvel_Strategy",          as_cfunction(Tarvel_Strategy),         keywords, nullptr},
-    {"Tarvel_Simulator",         as_cfunction(Tarvel_Simulator),        keywords, nullptr},
-    {"Tarvel_Percentage",        as_cfunction(Tarvel_Percentage),       keywords, nullptr},
-    {"Tarvel_Optimal_Base_Unit", as_cfunction(Tarvel_Optimal_Base_Unit), keywords, nullptr},
+    {"bet_on_dozens",            common::as_cfunction(bet_on_dozens),           keywords, nullptr},
+    {"Tarvel_Strategy",          common::as_cfunction(Tarvel_Strategy),         keywords, nullptr},
+    {"Tarvel_Simulator",         common::as_cfunction(Tarvel_Simulator),        keywords, nullptr},
+    {"Tarvel_Percentage",        common::as_cfunction(Tarvel_Percentage),       keywords, nullptr},
+    {"Tarvel_Optimal_Base_Unit", common::as_cfunction(Tarvel_Optimal_Base_Unit), keywords, nullptr},
     {nullptr, nullptr, 0, nullptr}
 };
-static_assert(sizeof(function_table) / sizeof(function_table[0]) == function_count + 1);
 
 // ---- module body -----------------------------------------------------------
 
@@ -102,17 +94,16 @@ void run_body(PyObject* globals)
 {
     for (const Import& entry : imports) import_one(globals, entry);
 
-    Ref module_name = common::check(PyUnicode_FromString("Tarvel"));
-    std::array<Ref, function_count> made;
-    for (int i = 0; i < function_count; ++i) {
-        PyMethodDef* definition = &function_table[i];
-        made[i] = common::check(PyCFunction_NewEx(definition, nullptr, module_name.get()));
-        common::check_status(PyDict_SetItemString(globals, definition->ml_name, made[i].get()));
+    Ref module_name = common::text("Tarvel");
+    Ref get_dozen_function;
+    for (PyMethodDef* definition = function_table; definition->ml_name != nullptr; ++definition) {
+        Ref function = common::check(PyCFunction_NewEx(definition, nullptr, module_name.get()));
+        common::check_status(PyDict_SetItemString(globals, definition->ml_name, function.get()));
+        if (definition->ml_meth == get_dozen) get_dozen_function = function;
     }
-    for (int i = 0; i < function_count; ++i) {
-        Ref previous = Ref::steal(own_functions[i]);  // from a failed earlier import
-        own_functions[i] = made[i].release();
-    }
+    // Only a module whose body ran to the end keeps it: a failed import is
+    // forgotten, and the next one makes its functions afresh.
+    own_get_dozen_function = get_dozen_function.release();
 }
 
 // ---- slots -----------------------------------------------------------------
@@ -150,7 +141,7 @@ PyModuleDef tarvel_module = {
 
 PyObject* globals() { return frame.require_globals(); }
 
-PyObject* own_function(Function which) noexcept { return own_functions[static_cast<int>(which)]; }
+PyObject* own_get_dozen() noexcept { return own_get_dozen_function; }
 
 }  // namespace tarvel
 

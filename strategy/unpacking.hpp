@@ -12,11 +12,12 @@ namespace tarvel::live {
 
 // Fills targets[0..count) from `value`, with the interpreter's errors: a
 // TypeError for a value that cannot be iterated, a ValueError for too few
-// or too many items. Nothing is stored unless all `count` items came.
-void unpack_into(PyObject* value, common::Ref* targets, Py_ssize_t count);
+// or too many items.
+void unpack_into(common::Handle value, common::Ref* targets, Py_ssize_t count);
 
+// The items as a fresh array, which nothing else sees before all came.
 template <std::size_t Count>
-std::array<common::Ref, Count> unpack(PyObject* value)
+std::array<common::Ref, Count> unpack(common::Handle value)
 {
     std::array<common::Ref, Count> items;
     unpack_into(value, items.data(), static_cast<Py_ssize_t>(Count));

@@ -242,7 +242,7 @@ class SettingsFileRun(Scenario):
                                         stat=_os.stat)
         self.monkeypatch.setattr(Tarvel, "os", RecordingProxy(recorder, "os", real_os))
         self.monkeypatch.setattr(Tarvel, "json", RecordingProxy(recorder, "json", _json))
-        self.monkeypatch.setattr(Tarvel, "open", recording_open(recorder), raising=False)
+        self.monkeypatch.setattr(builtins, "open", recording_open(recorder))
 
     def on_sleep(self, seconds):
         # The host's form writes the settings while the run waits for them.

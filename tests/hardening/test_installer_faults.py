@@ -16,6 +16,7 @@ from refcounts import changed_counts, counts
 from scripted_run import RecordingProxy, fresh_text
 
 OPERATIONS = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]
+REAL_OPEN = builtins.open
 ORIGINAL = b"head\nANCHOR here\none\ntwo\nthree\ntail\n"
 
 
@@ -36,7 +37,7 @@ def refuse(kind):
         reading = mode == "r"
         if (kind == "unreadable") == reading:
             raise PermissionError(13, "Permission denied", str(file))
-        return builtins.open(file, mode, *args, **kwargs)
+        return REAL_OPEN(file, mode, *args, **kwargs)
     return open_file
 
 
@@ -54,7 +55,7 @@ def test_a_file_that_cannot_be_read_or_written_keeps_its_bytes(installer, tmp_pa
         path.write_bytes(ORIGINAL)
     before_bytes = path.read_bytes() if path.is_file() else None
     if condition in ("unreadable", "unwritable"):
-        monkeypatch.setattr(installer, "open", refuse(condition), raising=False)
+        monkeypatch.setattr(builtins, "open", refuse(condition))
     given = arguments(path)
     before = counts(given)
 
@@ -78,9 +79,9 @@ def recorded_io(monkeypatch, installer, recorder):
 
     def recording_open(*args, **kwargs):
         recorder.record("open", (), {})
-        return RecordingProxy(recorder, "file", builtins.open(*args, **kwargs))
+        return RecordingProxy(recorder, "file", REAL_OPEN(*args, **kwargs))
 
-    monkeypatch.setattr(installer, "open", recording_open, raising=False)
+    monkeypatch.setattr(builtins, "open", recording_open)
     real_mkstemp = tempfile.mkstemp
 
     def recording_mkstemp(*args, **kwargs):

@@ -9,6 +9,7 @@ import traceback
 
 import pytest
 
+REAL_OPEN = builtins.open
 NL = os.linesep.encode()
 T = "\nT\n"  # the inserted text, shaped like the installer's texts
 ALL = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]
@@ -114,7 +115,7 @@ def test_calling_twice_inserts_twice(installer, tmp_path):
 def test_ordinary_exceptions_are_printed_with_their_text(installer, tmp_path, capsys, monkeypatch, failure):
     def failing_open(*args, **kwargs):
         raise failure
-    monkeypatch.setattr(installer, "open", failing_open, raising=False)
+    monkeypatch.setattr(builtins, "open", failing_open)
     assert installer.add_code_after_line(str(tmp_path / "page.txt"), T, "A") is None
     assert capsys.readouterr().out == f"An error occurred: {failure}\n"
 
@@ -134,7 +135,7 @@ def test_interrupts_and_exit_requests_pass_through(installer, tmp_path, capsys, 
     path.write_text("A\nb\n")
     def interrupted_open(*args, **kwargs):
         raise interruption()
-    monkeypatch.setattr(installer, "open", interrupted_open, raising=False)
+    monkeypatch.setattr(builtins, "open", interrupted_open)
     with pytest.raises(interruption) as caught:
         installer.add_code_after_two_lines(str(path), T, "A")
     entries = [frame.name for frame in traceback.extract_tb(caught.value.__traceback__)]
@@ -167,12 +168,12 @@ def test_a_failure_while_writing_leaves_the_file_whole(installer, tmp_path, caps
     path.write_text("a\nA\nb\nc\n")
     opened = []
     def open_then_fail(file, mode="r", *args, **kwargs):
-        handle = builtins.open(file, mode, *args, **kwargs)
+        handle = REAL_OPEN(file, mode, *args, **kwargs)
         if "w" in mode:
             opened.append(FailsOnSecondWrite(handle))
             return opened[-1]
         return handle
-    monkeypatch.setattr(installer, "open", open_then_fail, raising=False)
+    monkeypatch.setattr(builtins, "open", open_then_fail)
 
     installer.add_code_after_two_lines(str(path), T, "A")
 
@@ -191,8 +192,8 @@ def test_a_file_that_may_not_be_written_is_refused_before_anything_is_written(
         modes.append(mode)
         if mode != "r":
             raise PermissionError(13, "Permission denied", str(file))
-        return builtins.open(file, mode, *args, **kwargs)
-    monkeypatch.setattr(installer, "open", open_read_only, raising=False)
+        return REAL_OPEN(file, mode, *args, **kwargs)
+    monkeypatch.setattr(builtins, "open", open_read_only)
 
     installer.add_code_after_line(str(path), T, "A")
 
@@ -235,7 +236,7 @@ def test_reading_and_writing_go_through_the_interpreters_open(installer, tmp_pat
     def windows_open(file, mode="r", *args, **kwargs):
         if "w" in mode:
             kwargs.setdefault("newline", "\r\n")
-        return builtins.open(file, mode, *args, **kwargs)
-    monkeypatch.setattr(installer, "open", windows_open, raising=False)
+        return REAL_OPEN(file, mode, *args, **kwargs)
+    monkeypatch.setattr(builtins, "open", windows_open)
     installer.add_code_after_line(str(path), T, "A")
     assert path.read_bytes() == b"a\r\nA\r\nT\r\nb\r\n"

@@ -116,7 +116,7 @@ class FakeFile:
     (False, False, None),
     (True, False, "parse"),
     (False, True, "close"),
-    (True, True, "parse"),  # the parse error is the one reported
+    (True, True, "close"),  # as a with block: the close error, raised while the parse error was handled
 ])
 def test_file_is_closed_once_whether_parsing_fails_or_not(settings_file, monkeypatch, parse_fails, close_fails,
                                                           expected):
@@ -130,8 +130,8 @@ def test_file_is_closed_once_whether_parsing_fails_or_not(settings_file, monkeyp
             raise errors["parse"]
         return {}
 
-    monkeypatch.setattr(Tarvel, "open", lambda *args: log.append(("open", args)) or FakeFile(
-        log, errors["close"] if close_fails else None), raising=False)
+    monkeypatch.setattr(builtins, "open", lambda *args: log.append(("open", args)) or FakeFile(
+        log, errors["close"] if close_fails else None))
     monkeypatch.setattr(Tarvel, "json", types.SimpleNamespace(load=load))
 
     if expected is None:
@@ -140,6 +140,7 @@ def test_file_is_closed_once_whether_parsing_fails_or_not(settings_file, monkeyp
         with pytest.raises(Exception) as raised:
             Tarvel.read_data_from_file(path)
         assert raised.value is errors[expected]
+        assert raised.value.__context__ is (errors["parse"] if parse_fails and close_fails else None)
         assert traceback_names(raised.value).count("Tarvel.read_data_from_file") == 1
     assert log == [("open", (path,)), "load", "close"]
 

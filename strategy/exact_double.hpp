@@ -20,22 +20,28 @@
 //   correctly rounded quotient that the double division gives, and
 //   round(n, 2) of an int is n, which round2_double leaves unchanged.
 //
-// The doubles are combined by single operations only (no a * b + c), so no
+// The doubles are combined by single operations only (no a * b + c), and the
+// build forbids contracting them (-ffp-contract=off, /fp:precise), so no
 // compiler can fuse two roundings into one.
 #pragma once
 
 #include <Python.h>
 
+#include <cfloat>
 #include <cstdint>
+#include <limits>
 
 #include "amount.hpp"
 
+static_assert(std::numeric_limits<double>::is_iec559, "the exact path needs IEEE 754 doubles");
+static_assert(FLT_EVAL_METHOD == 0, "the exact path needs each double operation rounded to a double");
+
 namespace tarvel::amount {
 
-inline constexpr long long machine_int_limit = 1LL << 49;
+inline constexpr long long exact_int_limit = 1LL << 49;
 
 // The amount as a double when the double run is exact for it.
-inline bool machine_amount(PyObject* value, double& out) noexcept
+inline bool exact_double(PyObject* value, double& out) noexcept
 {
     if (PyFloat_CheckExact(value)) {
         out = PyFloat_AS_DOUBLE(value);
@@ -44,11 +50,30 @@ inline bool machine_amount(PyObject* value, double& out) noexcept
     if (PyLong_CheckExact(value)) {
         int overflow = 0;
         const long long whole = PyLong_AsLongLongAndOverflow(value, &overflow);  // cannot fail on an int
-        if (overflow != 0 || whole > machine_int_limit || whole < -machine_int_limit) return false;
+        if (overflow != 0 || whole > exact_int_limit || whole < -exact_int_limit) return false;
         out = static_cast<double>(whole);
         return true;
     }
     return false;
 }
+
+// The run's arithmetic on exact doubles (see above), for the rules written
+// once over any arithmetic (run_rules.hpp).
+struct DoubleArithmetic {
+    using Value = double;
+    using Arg = double;
+    static double constant(long value) noexcept { return static_cast<double>(value); }
+    static double add(double a, double b) noexcept { return a + b; }
+    static double subtract(double a, double b) noexcept { return a - b; }
+    static double multiply(double a, double b) noexcept { return a * b; }
+    static double true_divide(double a, double b) noexcept { return a / b; }
+    static double round2(double x) { return round2_double(x); }
+    static bool greater(double a, double b) noexcept { return a > b; }
+    static bool greater_equal(double a, double b) noexcept { return a >= b; }
+    static bool less(double a, double b) noexcept { return a < b; }
+    static bool less_equal(double a, double b) noexcept { return a <= b; }
+    static bool equal(double a, double b) noexcept { return a == b; }
+    static bool not_equal(double a, double b) noexcept { return a != b; }
+};
 
 }  // namespace tarvel::amount

@@ -1,0 +1,40 @@
+// `with open(...) as file:` as the interpreter runs the block.
+#pragma once
+
+#include <Python.h>
+
+#include "error.hpp"
+#include "names.hpp"
+#include "ref.hpp"
+
+namespace common {
+
+// with open(path[, mode]) as file: body(file)
+//
+// `open` is the interpreter's built-in; an empty `mode` leaves the argument
+// out. The file is closed however the body ends. A close that fails after a
+// clean body raises its error; after a failed body its error replaces the
+// body's, which becomes its __context__ (file.__exit__ does the same).
+template <class Body>
+void with_open(Handle path, Handle mode, Body&& body)
+{
+    static Name close{"close"};
+    Ref opener = builtin(names::open);
+    Ref file = mode.get() == nullptr ? call(opener, path) : call(opener, path, mode);
+    if (run_translating([&] { body(Handle(file)); })) {
+        call_method(file, close);
+        return;
+    }
+    Ref body_error = Ref::steal(PyErr_GetRaisedException());
+    Ref closed = Ref::steal(PyObject_CallMethodNoArgs(file.get(), close.get()));
+    if (closed) {
+        PyErr_SetRaisedException(body_error.release());
+    } else {
+        PyObject* close_error = PyErr_GetRaisedException();
+        if (close_error != body_error.get()) PyException_SetContext(close_error, body_error.release());
+        PyErr_SetRaisedException(close_error);
+    }
+    throw_python_error();
+}
+
+}  // namespace common
