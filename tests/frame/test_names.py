@@ -1,0 +1,114 @@
+"""Which name each call finds: the built-in functions are the interpreter's
+own whatever Tarvel's namespace holds, while a replaced round() in the
+builtins is obeyed and checked, and a long estimate stops on an interrupt."""
+
+import builtins
+import itertools
+import json
+import signal
+import sys
+import types
+from decimal import Decimal
+from pathlib import Path
+
+import pytest
+
+import Tarvel
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "live"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "estimators"))
+
+from live_run_fakes import LiveRun  # noqa: E402
+from scripted_host import ScriptedWheel, table_of  # noqa: E402
+from tracebacks import traceback_names  # noqa: E402
+
+BUILTINS = ["open", "print", "round", "min", "max", "int", "range"]
+
+
+def shadow(name):
+    def shadowing(*args, **kwargs):
+        raise AssertionError(f"Tarvel.{name} was called in place of the built-in {name}")
+    return shadowing
+
+
+def live_run_trace(monkeypatch, tmp_path):
+    """A live run that reads its settings file (open, int), pauses with its
+    countdown (min, range), prints its history (print) and ends (int)."""
+    monkeypatch.setenv("APPDATA", str(tmp_path))
+    settings = tmp_path / "Orvane_Roulette" / "form_data.txt"
+    settings.parent.mkdir(parents=True, exist_ok=True)
+    settings.write_text(json.dumps({"pause": "1", "mins": "1", "options_Tarvel": "FTW"}))
+    live = LiveRun(monkeypatch)
+    live.numbers(5, 5)
+    live.run(number=0, goal=10, liveStats=True)
+    assert settings.read_text() == "", "the run must have consumed its settings"
+    return live.calls
+
+
+def search_answer(monkeypatch, tmp_path):
+    """The search over Decimal chips (round on objects, max) with its notice
+    (print)."""
+    printed = []
+    monkeypatch.setattr(builtins, "print", lambda *values: printed.append(values))
+    monkeypatch.setattr(Tarvel, "Kestrune", table_of(Decimal("0.5"), Decimal("1"), Decimal("5")))
+    monkeypatch.setattr(Tarvel, "Percentages", ScriptedWheel(itertools.cycle([5, 30, 0, 14])).module)
+    answer = Tarvel.Tarvel_Optimal_Base_Unit("c", "t", "USD", Decimal(10), Decimal(1), Decimal(2), "me")
+    return answer, printed
+
+
+def read_settings_answer(monkeypatch, tmp_path):
+    path = tmp_path / "form_data.txt"
+    path.write_text('{"pause": "2"}')
+    return Tarvel.read_data_from_file(str(path))
+
+
+@pytest.mark.parametrize("driver", [live_run_trace, search_answer, read_settings_answer])
+@pytest.mark.parametrize("name", BUILTINS)
+def test_a_name_in_the_module_namespace_never_shadows_a_builtin(monkeypatch, tmp_path, name, driver):
+    (tmp_path / "plain").mkdir()
+    (tmp_path / "shadowed").mkdir()
+    with pytest.MonkeyPatch.context() as plain:
+        expected = driver(plain, tmp_path / "plain")
+    monkeypatch.setattr(Tarvel, name, shadow(name), raising=False)
+    assert driver(monkeypatch, tmp_path / "shadowed") == expected
+
+
+def test_the_module_namespace_keeps_no_builtin_after_a_shadow_is_removed():
+    # The look-ups above read the namespace afresh: nothing was cached there.
+    assert not set(BUILTINS) & set(vars(Tarvel))
+
+
+# ---- a replaced round() in the builtins ---------------------------------------------
+
+def test_a_round_that_gives_no_float_fails_the_large_amount_run(monkeypatch):
+    """Above 2**46 a float is rounded by the interpreter's round(); an answer
+    that is no float is the TypeError of that conversion, raised at once."""
+    monkeypatch.setattr(Tarvel, "Percentages", ScriptedWheel([5] * 10).module)
+    monkeypatch.setattr(builtins, "round", lambda x, digits=None: "not a number")
+    with pytest.raises(TypeError, match="must be real number, not str"):
+        Tarvel.Tarvel_Simulator(1.0, 2.0 ** 47, 2.0, 10.0)
+
+
+# ---- interrupts ------------------------------------------------------------------
+
+@pytest.mark.skipif(not hasattr(signal, "setitimer"), reason="interval timer signals are POSIX-only")
+def test_an_interrupt_stops_an_estimate_whose_spins_never_enter_the_interpreter(monkeypatch):
+    """The spins come from a C iterator, so only the estimate itself can
+    notice the signal (no other thread gets the interpreter meanwhile);
+    unnoticed, the estimate would run through its spins and fail with
+    StopIteration instead."""
+    spins = [5, 30, 5, 30, 0] * 2_000_000
+    wheel = types.SimpleNamespace(spin_wheel=iter(spins).__next__)
+    monkeypatch.setattr(Tarvel, "Percentages", wheel)
+    monkeypatch.setattr(builtins, "print", lambda *values: None)
+    previous = signal.signal(signal.SIGALRM, signal.default_int_handler)  # as Ctrl-C would
+    try:
+        signal.setitimer(signal.ITIMER_REAL, 0.05)
+        with pytest.raises(KeyboardInterrupt) as caught:
+            Tarvel.Tarvel_Percentage(1, 1000, 1000, 1000, "me")
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+    # Raised inside the estimate, not by the interpreter once the spins ran out.
+    assert caught.value.__context__ is None, caught.value.__context__
+    assert "Tarvel.Tarvel_Percentage" in traceback_names(caught.value)
