@@ -2,16 +2,20 @@
 (table history, limits, chip plans, clicks, the statistics window, the
 screen) comes from the input, and whose settings file the host writes
 while the run waits; the host's call at a drawn position raises, which
-bounds the run. The run returns None or raises (never a SystemError, and
-always through its own traceback entry); a settings write of the host is
-never lost (the file is emptied only once the run has read what is in
-it); the run keeps no reference to any of its arguments."""
+bounds the run. The run makes the same host calls in the same order as
+the plain-Python rendering and ends as it does: None, or the same
+exception (never a SystemError, and always through its own traceback
+entry); a settings write of the host is never lost (the file is emptied
+only once the run has read what is in it); the run keeps no reference to
+any of its arguments."""
 
 import builtins
 import os
 
 import harness
-from harness import atheris, check, check_module_outcome, check_no_reference_kept, counts, mortal, outcome
+from harness import atheris, check, check_no_reference_kept, check_same_outcome, counts, mortal, outcome
+
+import reference
 
 from scripted_host import Script, host_modules, number_recipe, on_module, truth_recipe
 from values import amount_recipe, any_recipe, make, scalar_recipe
@@ -108,10 +112,8 @@ class SettingsFile:
     write at a drawn wait of the run; and a check on every opening of it
     for writing that what it held had been read by the run."""
 
-    def __init__(self, fdp):
-        self.initial = settings_text(fdp)
-        self.write_at = fdp.ConsumeIntInRange(0, 6)
-        self.written = settings_text(fdp)
+    def __init__(self, initial, write_at, written):
+        self.initial, self.write_at, self.written = initial, write_at, written
         self.waits = 0
         self.last_read = None
         self.lost = []
@@ -142,28 +144,48 @@ class SettingsFile:
         return builtins.open(file, mode, *args, **kwargs)
 
 
+def on_host(host, settings):
+    """The host's waits let its settings write land; the run's opening of
+    the settings file goes through `settings`."""
+    host.open = settings.open
+    sleep = host.time.sleep
+
+    def waiting(seconds):
+        sleep(seconds)
+        settings.on_wait(seconds)
+
+    host.time.sleep = waiting
+    return host
+
+
 def test_one_input(data):
     fdp = atheris.FuzzedDataProvider(data)
     recipes = arguments(fdp)
-    script = Script(fdp, OPERATIONS, fail_limit=500)
-    settings = SettingsFile(fdp)
-    settings.start()
+    script = Script(fdp, OPERATIONS, fail_limit=500, bound=800)
+    settings_script = (settings_text(fdp), fdp.ConsumeIntInRange(0, 6), settings_text(fdp))
 
+    settings = SettingsFile(*settings_script)
+    settings.start()
     args = {name: make(recipe) for name, recipe in recipes.items()}
     given = mortal(args.values())
     before = counts(given)
     recorder = script.recorder()
-    host = host_modules(recorder)
-    host.open = settings.open
-    sleep = host.time.sleep
-    host.time.sleep = lambda seconds: (sleep(seconds), settings.on_wait(seconds))[0]
-    with on_module(Tarvel, host, extra=["open"]):
+    with on_module(Tarvel, on_host(host_modules(recorder), settings), extra=["open"]):
         got = outcome(lambda: Tarvel.Tarvel_Strategy(**args))
-
-    check_module_outcome(got, "Tarvel.Tarvel_Strategy")
-    check(got[0] == "raised" or got[2] is None, "the run returned", got)
     check(not settings.lost, "a settings write was lost", settings.lost)
-    del got
+
+    theirs = SettingsFile(*settings_script)
+    theirs.start()
+    ours = script.recorder()
+    plain = {name: make(recipe) for name, recipe in recipes.items()}
+    expected = outcome(lambda: reference.live_run(on_host(host_modules(ours), theirs), **plain))
+
+    check_same_outcome(got, expected, "Tarvel.Tarvel_Strategy")
+    check(got[0] == "raised" or got[2] is None, "the run returned", got)
+    for k, (mine, rendered) in enumerate(zip(recorder.calls, ours.calls)):
+        check(mine == rendered, "host call", k, mine, rendered)
+    check(len(recorder.calls) == len(ours.calls), "host calls", len(recorder.calls), len(ours.calls))
+    del got, expected
     recorder.calls.clear()
     check_no_reference_kept(given, before, "Tarvel_Strategy")
 

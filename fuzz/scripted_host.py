@@ -66,9 +66,13 @@ def tape(fdp, draw, longest):
 class Script:
     """What the host answers, decoded from the fuzzer's bytes."""
 
-    def __init__(self, fdp, operations, fail_limit):
+    def __init__(self, fdp, operations, fail_limit, bound=None):
+        """A fault at a call up to `fail_limit`; or, now and then, only at
+        `bound`, which a run's own end usually comes before."""
         self.tapes = {name: tape(fdp, draw, longest) for name, (draw, longest) in operations.items()}
         self.fail_at = fdp.ConsumeIntInRange(0, fail_limit)
+        if bound is not None and fdp.ConsumeIntInRange(0, 3) == 0:
+            self.fail_at = bound
 
     def recorder(self):
         recorder = ShapeRecorder().fail_at(self.fail_at, HostLimit("the scripted host ended"))

@@ -198,3 +198,252 @@ def add_code_after_two_lines(file_path, code_to_add, target_line, printed):
 
 def add_code_after_three_lines(file_path, code_to_add, target_line, printed):
     _add_code(file_path, code_to_add, target_line, 3, printed)
+
+
+# ---- the live run, on the host modules of `host` ----------------------------------------
+# `host` carries Kestrune, time, datetime, pyautogui, Live_Graph and print;
+# os, json and open are the interpreter's. The run is the module's own
+# order of steps, host call for host call.
+
+def _no_pause(value):
+    for no_pause in (None, False, "", " ", "0"):
+        if value == no_pause:
+            return True
+    return False
+
+
+def run_settings_from(data):
+    first = process_data(data)[0]
+    pause = 0 if _no_pause(first) else int(first)
+    pause_time = int(process_data(data)[1]) if pause != 0 else 0
+    option = process_data(data)[2]
+    return [pause, pause_time, option]
+
+
+def settings_from_file(host):
+    directory = os.path.join(os.environ["APPDATA"], "Orvane_Roulette")
+    os.makedirs(directory, exist_ok=True)
+    file_path = os.path.join(directory, "form_data.txt")
+    data = read_data_from_file(file_path)
+    while data is None:
+        host.time.sleep(0.1)
+        data = read_data_from_file(file_path)
+    with open(file_path, "w"):
+        pass
+    return run_settings_from(data)
+
+
+class _Run:
+    def __init__(self, host, casino, table, currency, base_unit, initial_balance, goal, max_loss, number, to_addr,
+                 version, liveStats):
+        self.host, self.kestrune = host, host.Kestrune
+        self.casino, self.table, self.currency, self.base_unit = casino, table, currency, base_unit
+        self.initial_balance, self.goal, self.max_loss = initial_balance, goal, max_loss
+        self.number, self.to_addr, self.version, self.liveStats = number, to_addr, version, liveStats
+
+    def says(self, operation):
+        return bool(getattr(self.kestrune, operation)(self.casino, self.table))
+
+    def publish(self, title, spins, balances, stake):
+        self.live_graph.update_graph(title, spins, balances, stake)
+        self.live_graph.keep_alive()
+
+    # -- start-up ---------------------------------------------------------------------
+    def start_up(self):
+        self.bet_amount = round(2 * self.base_unit, 2)
+        if not self.bet_amount > 0:
+            raise ValueError(f"base_unit {self.base_unit!r} gives a stake per spin of {self.bet_amount!r}; "
+                             "it must be greater than 0")
+        self.start = self.host.time.time()
+        number = self.number
+        if number == 0:
+            number = settings_from_file(self.host)
+        self.pause, self.pause_time, self.option = number[0], number[1], number[2]
+        require_known_option(self.option)
+        self.screen_width, self.screen_height = self.host.pyautogui.size()
+        self.balance = round(self.initial_balance, 2)
+        self.max_dozen = self.kestrune.max_bets(self.casino, self.table)[5]
+        self.first_round, self.pause_now, self.results, self.spin, self.spins, self.balances = \
+            True, False, [], 1, [], []
+        muted = spoken = False
+        while self.says("is_light"):
+            if not muted:
+                self.kestrune.mute(self.casino, self.table)
+                muted = True
+            if not spoken:
+                self.kestrune.speak_message()
+                self.host.time.sleep(7)
+                self.kestrune.speak_message()
+                spoken = True
+        self.live_stats = bool(self.liveStats)
+        if self.live_stats:
+            self.live_graph = self.host.Live_Graph.LiveGraph("Live Stats", "Tarvel", "assets/Kestrune_logo.ico",
+                                                             self.initial_balance)
+            self.publish("Tarvel", [0], [self.initial_balance], 0)
+
+    # -- the loop -----------------------------------------------------------------------
+    def may_play(self):
+        return (self.balance >= self.initial_balance - self.max_loss + self.bet_amount
+                and self.balance < self.initial_balance + self.goal
+                and round(self.bet_amount / 2, 2) <= self.max_dozen)
+
+    def add_sample(self):
+        _append(self.spins, self.spin - 1)
+        _append(self.balances, self.balance)
+
+    def select_dozens(self):
+        self.dozens, self.first_round, self.results = bet_on_dozens(
+            self.host, self.casino, self.table, self.option, self.results, self.first_round)
+
+    def select_and_stake(self):
+        self.add_sample()
+        if self.live_stats:
+            self.publish("Tarvel", self.spins, self.balances, round(self.bet_amount, 2))
+        self.select_dozens()
+        self.host.print(self.results)
+        if self.first_round:
+            return
+        if self.pause_now:
+            self.take_pause()
+            if self.first_round:
+                return
+        balance_after_stake = round(self.balance - self.bet_amount, 2)
+        if balance_after_stake == self.balance:
+            raise ValueError(f"base_unit {self.base_unit!r} gives a stake per spin of {self.bet_amount!r}, too small "
+                             f"to move a balance near initial_balance {self.initial_balance!r}")
+        self.place_stake()
+        self.balance = balance_after_stake
+
+    def settle(self):
+        self.spin += 1
+        _append(self.results, get_dozen(self.result))
+        if get_dozen(self.result) in self.dozens:
+            self.balance = round(self.balance + 3 * self.bet_amount / 2, 2)
+        if self.pause != 0:
+            if round((self.spin - 1) % self.pause, 2) == 0:
+                self.pause_now = True
+
+    def play_pass(self):
+        if self.says("can_I_bet"):
+            self.select_and_stake()
+        self.host.time.sleep(1)
+        if self.says("bet_time_closed") and self.says("can_I_bet"):
+            self.result = self.kestrune.result_check(self.casino, self.table, 1)
+            if not self.first_round:
+                self.settle()
+
+    # -- the stake ----------------------------------------------------------------------
+    def plan(self):
+        return self.kestrune.optimize_bet_placement(self.casino, self.table, self.currency, 2,
+                                                    round(self.bet_amount, 2), self.version)
+
+    def select_chip(self, unit):
+        self.kestrune.click_at_base_unit(self.casino, self.table, self.currency, unit, self.balance,
+                                         self.initial_balance, self.version)
+
+    def lay_on_both_dozens(self):
+        for which in (0, 1):
+            self.kestrune.click_on_twelve(self.casino, self.table, self.dozens[which])
+            self.host.time.sleep(0.01)
+
+    def place_stake(self):
+        if self.plan() == "Old way":
+            unit_counts_dict = self.kestrune.find_best_combination(self.casino, self.table, self.currency,
+                                                                   round(self.bet_amount / 2, 2), self.version)
+            for entry in unit_counts_dict.items():
+                base_unit_1, count = entry
+                self.select_chip(base_unit_1)
+                for _ in range(count):
+                    self.lay_on_both_dozens()
+            return
+        bets, doubles = self.plan()
+        for i in range(len(bets)):
+            bet = bets[i]
+            if bet != 0:
+                self.select_chip(bet)
+                self.host.time.sleep(0.01)
+                self.lay_on_both_dozens()
+            doublings = doubles[i]
+            if doublings != 0:
+                for _ in range(doublings):
+                    if self.casino == "Stake_us":
+                        self.host.time.sleep(0.5)
+                    self.kestrune.click_at_double(self.casino, self.table, self.initial_balance, self.version)
+                    self.host.time.sleep(0.5)
+
+    # -- the pause ----------------------------------------------------------------------
+    def take_pause(self):
+        click = True
+        base_units_available = self.kestrune.get_base_units(self.casino, self.table, self.currency)
+        self.select_chip_smallest(min(base_units_available))
+        if self.live_stats:
+            ticks = len(range(self.pause_time * 60))
+            for tick in range(ticks):
+                if self.casino != "Stake_us" and self.table != "Instant Roulette":
+                    light = self.says("is_light")
+                    if not light:
+                        click = True
+                    elif click:
+                        if tick > 300:
+                            self.kestrune.click_on_black(self.casino, self.table)
+                            self.host.time.sleep(0.2)
+                            self.kestrune.click_at_undo(self.casino, self.table, self.balance, self.initial_balance)
+                        click = False
+                minutes, seconds = divmod(ticks - tick, 60)
+                self.publish(f"Pause: {minutes:02d}:{seconds:02d}", self.spins, self.balances, self.bet_amount)
+                self.host.time.sleep(0.8)
+            self.publish("Tarvel", self.spins, self.balances, self.bet_amount)
+        if self.table != "Instant Roulette" and self.table != "Orvane Simulator":
+            if self.says("bet_time_closed"):
+                self.results, self.first_round = [], True
+                if self.says("can_I_bet"):
+                    self.select_dozens()
+        self.kestrune.click_at(self.screen_width / 2, self.screen_height / 2)
+        self.host.time.sleep(0.01)
+        self.kestrune.click_at(self.screen_width / 2, self.screen_height / 2)
+        self.pause_now = False
+
+    def select_chip_smallest(self, smallest):
+        self.select_chip(smallest)
+
+    # -- the end ------------------------------------------------------------------------
+    def outcome(self):
+        if self.balance >= self.initial_balance + self.goal:
+            return "Won"
+        if (self.balance < self.initial_balance - self.max_loss + round(self.bet_amount, 2)
+                and self.balance != self.initial_balance):
+            return "Lost"
+        if round(self.bet_amount / 2, 2) > self.max_dozen:
+            return "Table Limit"
+        return "Tied"
+
+    def finish(self):
+        self.add_sample()
+        if self.live_stats:
+            self.publish("Tarvel", self.spins, self.balances, round(self.bet_amount, 2))
+        result = self.outcome()
+        total_time = self.kestrune.format_time(int(self.host.time.time() - self.start))
+        formatted_date = self.host.datetime.now().date().strftime("%d/%m/%Y")
+        self.kestrune.save_balance(self.spins)
+        self.kestrune.save_balance(self.balances)
+        row = []
+        for value in (formatted_date, self.casino, "Tarvel", self.base_unit, self.initial_balance, self.goal,
+                      self.balance, result, total_time):
+            _append(row, value)
+        self.kestrune.save_data(row)
+        sender = os.environ.get("TARVEL_REPORT_SENDER", "support@tarvel.example")
+        self.kestrune.send_email(self.casino, self.table, self.to_addr, result, self.currency, self.base_unit,
+                                 self.initial_balance, self.balance, self.goal, total_time, "Tarvel",
+                                 from_addr=sender)
+        if self.live_stats:
+            self.live_graph.run()
+
+
+def live_run(host, casino, table, currency, base_unit, initial_balance, goal, max_loss, number, to_addr, version,
+             liveStats):
+    run = _Run(host, casino, table, currency, base_unit, initial_balance, goal, max_loss, number, to_addr, version,
+               liveStats)
+    run.start_up()
+    while run.may_play():
+        run.play_pass()
+    run.finish()
