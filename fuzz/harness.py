@@ -54,14 +54,15 @@ def outcome(call):
     return ("returned", type(value), value, ())
 
 
-def shape(value):
+def shape(value, depth=0):
     """What an answer is, to compare two answers made of different objects:
     the type and the interpreter's notation of every element (so 1, 1.0,
-    True, -0.0 and 0.0 all differ, and NaN is NaN)."""
-    if type(value) in (list, tuple):
-        return (type(value), tuple(shape(item) for item in value))
-    if type(value) is dict:
-        return (dict, tuple((shape(key), shape(item)) for key, item in value.items()))
+    True, -0.0 and 0.0 all differ, and NaN is NaN). Below a depth of 100
+    (a deeply nested settings file) the notation alone serves."""
+    if depth < 100 and type(value) in (list, tuple):
+        return (type(value), tuple(shape(item, depth + 1) for item in value))
+    if depth < 100 and type(value) is dict:
+        return (dict, tuple((shape(key, depth + 1), shape(item, depth + 1)) for key, item in value.items()))
     try:
         notation = repr(value)
     except Exception:  # noqa: BLE001 - an odd object whose repr refuses
@@ -120,8 +121,11 @@ def run(test_one_input):
     Python is not instrumented, so the edges counted are the modules')."""
     # libFuzzer starts itself again for a merge (-merge=1) through the
     # shell, from its first argument: the interpreter and the target.
-    itself = f"{sys.executable} {os.path.abspath(sys.argv[0])}"
-    atheris.Setup([itself, *sys.argv[1:]], test_one_input)
+    # The arguments stay referenced for the whole run: libFuzzer keeps
+    # pointers into them, and the leak checker would report them otherwise.
+    global ARGUMENTS
+    ARGUMENTS = [f"{sys.executable} {os.path.abspath(sys.argv[0])}", *sys.argv[1:]]
+    atheris.Setup(ARGUMENTS, test_one_input)
     # Everything imported so far lives for the whole run: out of the
     # collector's way, so that a collection costs what one input made.
     gc.collect()
