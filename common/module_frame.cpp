@@ -46,7 +46,14 @@ bool ModuleFrame::claim_interpreter() noexcept
 PyObject* ModuleFrame::create(PyObject* spec) noexcept
 {
     if (!claim_interpreter()) return nullptr;
-    if (module_ != nullptr) return Ref::borrow(module_).release();
+    if (module_ != nullptr) {
+        // The import system gives the module that this step returns a fresh
+        // state block before its exec step, without freeing the one it had;
+        // exec frees that one.
+        free_dropped_state();
+        if (void* state = PyModule_GetState(module_)) dropped_state_ = state;
+        return Ref::borrow(module_).release();
+    }
 
     Ref module_name = Ref::steal(PyObject_GetAttrString(spec, "name"));
     if (!module_name) return nullptr;
@@ -90,8 +97,17 @@ ModuleFrame::ExecStart ModuleFrame::begin_exec(PyObject* module) noexcept
     return ExecStart::run_body;
 }
 
+void ModuleFrame::free_dropped_state() noexcept
+{
+    if (dropped_state_ == nullptr) return;
+    if (module_ != nullptr && PyModule_GetState(module_) == dropped_state_) return;  // still its own
+    PyMem_Free(dropped_state_);
+    dropped_state_ = nullptr;
+}
+
 int ModuleFrame::exec(PyObject* module, void (*body)(PyObject* globals)) noexcept
 {
+    free_dropped_state();
     switch (begin_exec(module)) {
     case ExecStart::already_done: return 0;
     case ExecStart::refused: return -1;
@@ -114,6 +130,8 @@ PyObject* ModuleFrame::require_globals() const
 int ModuleFrame::fail_exec() noexcept
 {
     add_traceback_entry(TracebackSite{init_entry_, source_file_, line_});
+    free_dropped_state();
+    dropped_state_ = nullptr;  // if still the module's own, it goes with the module
     if (added_to_sys_modules_) {
         // Leave no entry behind for the forgotten object.
         Ref pending = Ref::steal(PyErr_GetRaisedException());

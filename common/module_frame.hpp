@@ -52,6 +52,9 @@ private:
     // import starts afresh. Returns -1 for the exec slot.
     int fail_exec() noexcept;
     bool claim_interpreter() noexcept;
+    // Frees the state block that the import system took from module_ on a
+    // re-import, once module_ no longer points at it.
+    void free_dropped_state() noexcept;
 
     const char* name_;
     const char* init_entry_;
@@ -61,6 +64,7 @@ private:
     PyObject* module_ = nullptr;   // strong; kept for the process once initialised
     PyObject* globals_ = nullptr;  // borrowed from module_
     bool added_to_sys_modules_ = false;
+    void* dropped_state_ = nullptr;  // module_'s state block before the last re-import
 };
 
 }  // namespace common

@@ -76,6 +76,31 @@ def test_second_import_reload_and_reimport_after_removal_give_the_same_object(ru
     """, path=[counting_host], host_layer=False)
 
 
+@pytest.mark.parametrize("module", ["Tarvel", "Add_strategy_Tarvel"])
+def test_reimports_after_removal_hold_no_memory(run_python, counting_host, tmp_path, module):
+    # Each re-import hands the import system the kept module object, whose
+    # state block it replaces. PYTHONMALLOC=pymalloc: under malloc (the
+    # sanitizer run) the interpreter counts no blocks.
+    done = run_python(f"""
+        import gc, sys
+        sys._MEIPASS = {str(tmp_path)!r}  # no page for the installer to patch
+        import {module}
+
+        def reimport(times):
+            for _ in range(times):
+                del sys.modules["{module}"]
+                import {module}
+            gc.collect()
+            return sys.getallocatedblocks()
+
+        before = reimport(1000)  # the import system's caches fill up
+        print("growth", reimport(10000) - before)
+    """, path=[counting_host], host_layer=False, env={"PYTHONMALLOC": "pymalloc"})
+    growth = int(done.stdout.split()[-1])
+    # A block per import would be 10000; the first thousands settle caches.
+    assert growth < 1000, f"{growth} blocks more after 10000 re-imports"
+
+
 def test_failed_import_leaves_nothing_and_the_next_import_succeeds(run_python, counting_host):
     (counting_host / "Percentages.py").rename(counting_host / "Percentages.later")
     run_python(f"""
