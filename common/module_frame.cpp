@@ -29,6 +29,27 @@ bool copy_spec_attribute(PyObject* spec, PyObject* module_dict, const char* attr
     return PyDict_SetItemString(module_dict, key, value.get()) == 0;
 }
 
+// The interpreter's builtins (borrowed), as found without sys.modules: the
+// builtins module, which its own functions name as their module; else (no
+// such function left) its dictionary, which serves as __builtins__ as well.
+PyObject* interpreter_builtins() noexcept
+{
+    PyObject* dictionary = PyEval_GetBuiltins();
+    if (dictionary == nullptr) {
+        PyErr_SetString(PyExc_RuntimeError, "lost builtins");
+        return nullptr;
+    }
+    PyObject* key;
+    PyObject* value;
+    Py_ssize_t position = 0;
+    while (PyDict_Next(dictionary, &position, &key, &value)) {
+        if (!PyCFunction_Check(value)) continue;
+        PyObject* owner = PyCFunction_GetSelf(value);
+        if (owner != nullptr && PyModule_Check(owner) && PyModule_GetDict(owner) == dictionary) return owner;
+    }
+    return dictionary;
+}
+
 }  // namespace
 
 bool ModuleFrame::claim_interpreter() noexcept
@@ -82,7 +103,7 @@ ModuleFrame::ExecStart ModuleFrame::begin_exec(PyObject* module) noexcept
     set_traceback_globals(globals_);
     added_to_sys_modules_ = false;
 
-    PyObject* builtins = PyImport_AddModule("builtins");  // borrowed
+    PyObject* builtins = interpreter_builtins();
     if (builtins == nullptr || PyDict_SetItemString(globals_, "__builtins__", builtins) < 0) return ExecStart::failed;
 
     PyObject* modules = PyImport_GetModuleDict();  // borrowed

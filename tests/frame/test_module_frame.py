@@ -101,6 +101,17 @@ def test_reimports_after_removal_hold_no_memory(run_python, counting_host, tmp_p
     assert growth < 1000, f"{growth} blocks more after 10000 re-imports"
 
 
+def test_builtins_is_the_interpreters_module_without_its_sys_modules_entry(run_python, counting_host):
+    # The standard modules come first: without the entry they cannot be imported.
+    run_python("""
+        import builtins, datetime, json, os, sys, time, pyautogui
+        del sys.modules["builtins"]
+        import Tarvel
+        assert Tarvel.__builtins__ is builtins, Tarvel.__builtins__
+        assert "builtins" not in sys.modules, "no stand-in module is made"
+    """, path=[counting_host], host_layer=False)
+
+
 def test_failed_import_leaves_nothing_and_the_next_import_succeeds(run_python, counting_host):
     (counting_host / "Percentages.py").rename(counting_host / "Percentages.later")
     run_python(f"""
