@@ -52,16 +52,32 @@ PyObject* interpreter_builtins() noexcept
 
 }  // namespace
 
+// The owner interpreter is the one whose own dictionary holds the frame's
+// mark. Interpreter ids cannot tell it: they begin again at 0 when the host
+// finalizes the interpreter and initializes a new one, whose dictionary
+// starts empty, so the new interpreter is refused like any other.
 bool ModuleFrame::claim_interpreter() noexcept
 {
-    const std::int64_t current = PyInterpreterState_GetID(PyInterpreterState_Get());
-    if (current == -1) return false;
-    std::int64_t expected = -1;
-    if (owner_interpreter_.compare_exchange_strong(expected, current)) return true;
-    if (expected == current) return true;
-    PyErr_SetString(PyExc_ImportError,
-                    "Interpreter change detected - this module can only be loaded into one interpreter per process.");
-    return false;
+    PyObject* own = PyInterpreterState_GetDict(PyInterpreterState_Get());  // borrowed
+    if (own == nullptr) {
+        PyErr_NoMemory();
+        return false;
+    }
+    Ref mark = Ref::steal(PyUnicode_FromFormat("%s: owner interpreter", name_));
+    if (!mark) return false;
+    const int owner = PyDict_Contains(own, mark.get());
+    if (owner != 0) return owner > 0;
+    bool claimed = false;
+    if (!claimed_.compare_exchange_strong(claimed, true)) {
+        PyErr_SetString(PyExc_ImportError,
+                        "Interpreter change detected - this module can only be loaded into one interpreter per process.");
+        return false;
+    }
+    if (PyDict_SetItem(own, mark.get(), Py_True) < 0) {
+        claimed_.store(false);  // not marked, so not the owner after all
+        return false;
+    }
+    return true;
 }
 
 PyObject* ModuleFrame::create(PyObject* spec) noexcept

@@ -6,7 +6,6 @@
 #include <Python.h>
 
 #include <atomic>
-#include <cstdint>
 
 namespace common {
 
@@ -60,7 +59,7 @@ private:
     const char* init_entry_;
     const char* source_file_;
     int line_;
-    std::atomic<std::int64_t> owner_interpreter_{-1};
+    std::atomic<bool> claimed_{false};  // by the owner interpreter, which then carries the mark
     PyObject* module_ = nullptr;   // strong; kept for the process once initialised
     PyObject* globals_ = nullptr;  // borrowed from module_
     bool added_to_sys_modules_ = false;
