@@ -36,7 +36,7 @@ PyObject* interpreter_builtins() noexcept
 {
     PyObject* dictionary = PyEval_GetBuiltins();
     if (dictionary == nullptr) {
-        PyErr_SetString(PyExc_RuntimeError, "lost builtins");
+        PyErr_SetString(PyExc_RuntimeError, "no builtins");
         return nullptr;
     }
     PyObject* key;

@@ -34,7 +34,8 @@ public:
     // A body that throws leaves the module forgotten (see fail_exec).
     int exec(PyObject* module, void (*body)(PyObject* globals)) noexcept;
 
-    // The same, for the module's functions: raises (throws) before.
+    // The initialised module's namespace (borrowed), for the module's
+    // functions: raises (throws) before.
     PyObject* require_globals() const;
     const char* name() const noexcept { return name_; }
 
