@@ -11,11 +11,24 @@
 //             file.flush()
 //             os.fsync(file.fileno())
 //         os.chmod(temporary, permission_bits)
-//         os.replace(temporary, target)
+//         try:
+//             os.replace(temporary, target)
+//         except PermissionError:       # the swap is refused, writing may not be
+//             with open(target, 'w') as file:
+//                 for piece in pieces: file.write(piece)
+//             os.remove(temporary)          # (an error here is ignored)
 //     except BaseException:
+//         if the descriptor was not closed: os.close(descriptor)   # (ignored)
+//         if the copy was opened: file.close()                       # (ignored)
 //         try: os.remove(temporary)
 //         except BaseException: pass   # the first error is the one raised
 //         raise
+//
+// Windows refuses the swap over a file that another program holds open
+// without delete sharing (a page open in the host), and Linux refuses it in
+// a directory that may not be written; the file itself can still be
+// written then, which is what the rewrite in place does. A temporary file
+// that is still open cannot be removed on Windows: it is closed first.
 
 #include "text_file.hpp"
 
@@ -81,27 +94,66 @@ void replace_contents(PyObject* file_path, PyObject* pieces)
     Ref descriptor = item(made.get(), 0);
     Ref temporary = item(made.get(), 1);
 
-    const bool replaced = common::run_translating([&] {
+    const auto write_pieces = [&](Handle file) {
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(pieces); ++i) {
+            Ref piece = Ref::borrow(PyList_GET_ITEM(pieces, i));
+            call_method(file, write, piece.get());
+        }
+    };
+    // The temporary copy is gone afterwards; a failed removal is not the
+    // rewrite's error.
+    const auto remove_temporary = [&] {
+        Ref removed = Ref::steal(PyObject_CallMethodOneArg(os.get(), remove.get(), temporary.get()));
+        if (!removed) PyErr_Clear();
+    };
+
+    bool descriptor_closed = false;
+    bool written_in_place = false;
+    Ref copy;  // the temporary file object, once opened
+    const bool rewritten = common::run_translating([&] {
         call_method(os.get(), close_name, descriptor.get());
+        descriptor_closed = true;
         common::with_open(temporary, write_mode, [&](Handle file) {
-            for (Py_ssize_t i = 0; i < PyList_GET_SIZE(pieces); ++i) {
-                Ref piece = Ref::borrow(PyList_GET_ITEM(pieces, i));
-                call_method(file, write, piece.get());
-            }
+            copy = Ref::borrow(file.get());
+            write_pieces(file);
             call_method(file, flush);
             Ref number = call_method(file, fileno);
             call_method(os.get(), fsync, number.get());
         });
         call_method(os.get(), chmod, temporary.get(), permission_bits.get());
-        call_method(os.get(), replace, temporary.get(), target.get());
+        if (common::run_translating([&] { call_method(os.get(), replace, temporary.get(), target.get()); })) return;
+        if (!PyErr_ExceptionMatches(PyExc_PermissionError)) common::throw_python_error();
+        // The swap is refused: write the file in place. An error there has
+        // the refusal as its context, as in an except block.
+        Ref refused = Ref::steal(PyErr_GetRaisedException());
+        if (!common::run_translating([&] { common::with_open(target, write_mode, write_pieces); })) {
+            PyObject* error = PyErr_GetRaisedException();
+            if (error != refused.get()) PyException_SetContext(error, refused.release());
+            PyErr_SetRaisedException(error);
+            common::throw_python_error();
+        }
+        written_in_place = true;
     });
-    if (replaced) return;
+    if (rewritten) {
+        if (written_in_place) remove_temporary();
+        return;
+    }
 
     // Leave no half-written copy behind; the error that stopped the rewrite
-    // is the one reported.
+    // is the one reported. A descriptor or file whose close failed may still
+    // be open, and an open file cannot be removed on Windows: both are
+    // closed first (closing a closed file does nothing).
     Ref pending = Ref::steal(PyErr_GetRaisedException());
-    Ref removed = Ref::steal(PyObject_CallMethodOneArg(os.get(), remove.get(), temporary.get()));
-    if (!removed) PyErr_Clear();
+    if (!descriptor_closed) {
+        Ref closed = Ref::steal(PyObject_CallMethodOneArg(os.get(), close_name.get(), descriptor.get()));
+        if (!closed) PyErr_Clear();
+    }
+    if (copy) {
+        Ref closed = Ref::steal(PyObject_CallMethodNoArgs(copy.get(), close_name.get()));
+        if (!closed) PyErr_Clear();
+        copy = Ref();
+    }
+    remove_temporary();
     PyErr_SetRaisedException(pending.release());
     common::throw_python_error();
 }

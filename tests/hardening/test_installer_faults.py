@@ -73,8 +73,9 @@ def test_a_file_that_cannot_be_read_or_written_keeps_its_bytes(installer, tmp_pa
     assert changed_counts(given, before) == {}
 
 
-def recorded_io(monkeypatch, installer, recorder):
-    """os, open, the files and tempfile.mkstemp of the installer, recorded."""
+def recorded_io(monkeypatch, installer, recorder, made=None):
+    """os, open, the files and tempfile.mkstemp of the installer, recorded;
+    what mkstemp returned goes to `made`."""
     monkeypatch.setattr(installer, "os", RecordingProxy(recorder, "os", os))
 
     def recording_open(*args, **kwargs):
@@ -86,7 +87,10 @@ def recorded_io(monkeypatch, installer, recorder):
 
     def recording_mkstemp(*args, **kwargs):
         recorder.record("tempfile.mkstemp", (), {})
-        return real_mkstemp(*args, **kwargs)
+        result = real_mkstemp(*args, **kwargs)
+        if made is not None:
+            made.append(result)
+        return result
 
     monkeypatch.setattr(tempfile, "mkstemp", recording_mkstemp)
 
@@ -109,15 +113,22 @@ def test_a_failure_at_any_step_of_the_rewrite_keeps_the_file_whole(installer, tm
         recorder = Recorder().fail_at(k, OSError(5, f"Input/output error at {step}"))
         given = arguments(path)
         before = counts(given)
+        made = []
         with pytest.MonkeyPatch.context() as mp:
-            recorded_io(mp, installer, recorder)
+            recorded_io(mp, installer, recorder, made)
             assert getattr(installer, operation)(**given) is None
         assert capsys.readouterr().out == f"An error occurred: {recorder.failure}\n", step
         assert path.read_bytes() == ORIGINAL, f"fault at {step} (call {k})"
         assert leftovers(tmp_path, ["page.txt"]) == [], f"fault at {step} (call {k})"
         after_fault = recorder.names()[k + 1:]
-        # After the fault only clean-up: the open file's close, the copy's removal.
-        assert set(after_fault) <= {"file.close", "os.remove"}, (step, after_fault)
+        # After the fault only clean-up: the open file's close, the copy's
+        # descriptor closed when its own close failed (Windows cannot remove
+        # an open file), the copy's removal.
+        cleanup = {"file.close", "os.remove"} | ({"os.close"} if step == "os.close" else set())
+        assert set(after_fault) <= cleanup, (step, after_fault)
+        if made:
+            with pytest.raises(OSError):
+                os.fstat(made[0][0])  # the copy's descriptor is closed
         recorder.calls.clear()
         recorder.failure.__traceback__ = None      # its frames hold our fakes' arguments
         assert changed_counts(given, before) == {}, step

@@ -216,6 +216,60 @@ def test_the_rewrite_keeps_the_permission_bits(installer, tmp_path, mode):
     assert stat.S_IMODE(path.stat().st_mode) == mode
 
 
+class RefusedSwap:
+    """The installer's os, with the swap refused as Windows refuses it over a
+    page that another program holds open without delete sharing."""
+
+    def __init__(self):
+        self.refused = []
+
+    def __getattr__(self, name):
+        return getattr(os, name)
+
+    def replace(self, source, target):
+        self.refused.append(target)
+        raise PermissionError(13, "Access is denied", str(target))
+
+
+def test_a_refused_swap_rewrites_the_file_in_place(installer, tmp_path, capsys, monkeypatch):
+    path = tmp_path / "page.txt"
+    path.write_text("A\nb\n")
+    swap = RefusedSwap()
+    monkeypatch.setattr(installer, "os", swap, raising=False)
+    installer.add_code_after_line(str(path), T, "A")
+    assert swap.refused and capsys.readouterr().out == ""
+    assert path.read_text() == "A\nT\nb\n"
+    assert os.listdir(tmp_path) == ["page.txt"], "the temporary copy must be removed"
+
+
+def test_a_refused_swap_whose_rewrite_in_place_fails_reports_that_failure(installer, tmp_path, capsys, monkeypatch):
+    path = tmp_path / "page.txt"
+    path.write_text("A\nb\n")
+    monkeypatch.setattr(installer, "os", RefusedSwap(), raising=False)
+    def open_but_not_the_page_for_writing(file, mode="r", *args, **kwargs):
+        if mode == "w" and os.path.samefile(file, path):
+            raise OSError(28, "No space left on device")
+        return builtins.open(file, mode, *args, **kwargs)
+    monkeypatch.setattr(installer, "open", open_but_not_the_page_for_writing, raising=False)
+    installer.add_code_after_line(str(path), T, "A")
+    assert capsys.readouterr().out == "An error occurred: [Errno 28] No space left on device\n"
+    assert path.read_text() == "A\nb\n"
+    assert os.listdir(tmp_path) == ["page.txt"]
+
+
+def test_a_page_held_open_by_another_program_is_still_installed(installer, tmp_path, capsys):
+    # Python's open on Windows shares the file for reading and writing but
+    # not for deletion, as the host's own viewer does: the swap is refused.
+    path = tmp_path / "page.txt"
+    path.write_text("A\nb\n")
+    with open(path) as held:
+        installer.add_code_after_line(str(path), T, "A")
+        assert capsys.readouterr().out == ""
+        assert held.read() in ("A\nb\n", "A\nT\nb\n")
+    assert path.read_text() == "A\nT\nb\n"
+    assert os.listdir(tmp_path) == ["page.txt"]
+
+
 def test_a_linked_file_is_rewritten_and_the_link_kept(installer, tmp_path):
     real = tmp_path / "real" / "page.txt"
     real.parent.mkdir()
