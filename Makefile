@@ -90,10 +90,11 @@ fuzz-leaks: fuzz-build
 # Windows pyconfig.h and the import library are laid out under
 # build/windows/ from pinned downloads, once.
 WINDOWS_DEBIAN_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev unzip
+WINDOWS_TEST_DEBIAN_PACKAGES := wine wine64 xvfb xauth
 WINDOWS_BUILD := build/windows/build
 WINDOWS_WHEEL = dist/$(shell sed -n 's/^name = "\(.*\)"/\1/p' pyproject.toml)-$(shell sed -n 's/^version = "\(.*\)"/\1/p' pyproject.toml)-cp312-cp312-win_amd64.whl
 
-.PHONY: windows
+.PHONY: windows test-windows
 
 windows: $(VPY)
 	tools/ensure_debian_packages $(WINDOWS_DEBIAN_PACKAGES)
@@ -106,6 +107,18 @@ windows: $(VPY)
 	$(VENV)/bin/ninja -C $(WINDOWS_BUILD) >/dev/null
 	tools/windows/check_imports $(WINDOWS_BUILD)/Tarvel.pyd $(WINDOWS_BUILD)/Add_strategy_Tarvel.pyd $(WINDOWS_BUILD)/_tarvel_probe.pyd
 	$(PYTHON312) tools/windows/make_wheel $(WINDOWS_BUILD) dist
+
+# The whole suite under Wine, on the Windows CPython 3.12.9 with its own
+# pytest and test tools, against the wheel installed by that interpreter's
+# pip (the test-only probe module comes from the build folder).
+test-windows: windows
+	tools/ensure_debian_packages $(WINDOWS_TEST_DEBIAN_PACKAGES)
+	tools/windows/prepare_interpreter
+	tools/windows/wine_python -m pip install -q --no-index --disable-pip-version-check --force-reinstall --no-deps \
+	  "Z:$$(realpath $(WINDOWS_WHEEL) | tr / '\\')"
+	rm -rf build/windows/probe && mkdir -p build/windows/probe && cp $(WINDOWS_BUILD)/_tarvel_probe.pyd build/windows/probe/
+	tools/with_display env TARVEL_BUILD_DIR=build/windows/probe \
+	  tools/windows/wine_python -m pytest -q -p no:cacheprovider -rs tests
 
 clean:
 	rm -rf build $(VENV) out dist

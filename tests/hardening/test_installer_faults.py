@@ -11,6 +11,7 @@ import tempfile
 import pytest
 
 from figures import record_figure
+from platform_text import undecodable_byte
 from recording_host import Recorder
 from refcounts import changed_counts, counts
 from scripted_run import RecordingProxy, fresh_text
@@ -50,7 +51,7 @@ def test_a_file_that_cannot_be_read_or_written_keeps_its_bytes(installer, tmp_pa
         path.mkdir()
         (path / "inside.txt").write_bytes(ORIGINAL)
     elif condition == "undecodable":
-        path.write_bytes(b"\xff\xfe\xfa ANCHOR\n" + ORIGINAL)
+        path.write_bytes(undecodable_byte() + b" ANCHOR\n" + ORIGINAL)
     elif condition != "missing":
         path.write_bytes(ORIGINAL)
     before_bytes = path.read_bytes() if path.is_file() else None

@@ -18,6 +18,9 @@ import pytest
 
 from figures import SANITIZED
 
+pytestmark = pytest.mark.skipif(not sys.platform.startswith("linux"),
+                                reason="the sanitizer run is Linux's: g++ with the Linux sanitizer runtimes, preloaded")
+
 SOURCE = r"""
 #include <Python.h>
 #include <cstdlib>

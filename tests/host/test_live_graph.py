@@ -34,8 +34,9 @@ def screenshot(graph):
     graph.keep_alive()
     root = graph.root
     x, y = root.winfo_rootx(), root.winfo_rooty()
-    return ImageGrab.grab(bbox=(x, y, x + root.winfo_width(), y + root.winfo_height()),
-                          xdisplay=os.environ["DISPLAY"])
+    # On X the grab names the display; on Windows it reads the desktop.
+    display = {"xdisplay": os.environ["DISPLAY"]} if os.name == "posix" else {}
+    return ImageGrab.grab(bbox=(x, y, x + root.winfo_width(), y + root.winfo_height()), **display)
 
 
 @pytest.fixture

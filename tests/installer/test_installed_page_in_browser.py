@@ -24,6 +24,8 @@ CODES = ["FTW", "FTTL", "SDFTD", "SDFLD"]
 
 @pytest.fixture(scope="module")
 def browser():
+    if os.name != "posix":
+        pytest.skip("the page is checked in Debian's chromium, a Linux program that a Windows interpreter cannot drive")
     if not (CHROMIUM.exists() and CHROMEDRIVER.exists()):
         pytest.skip("Debian's chromium and chromium-driver are not installed (make test installs them)")
     options = Options()

@@ -150,10 +150,10 @@ def test_missing_files_are_reported_by_each_step_and_the_import_succeeds(run_pyt
     done = import_with_unpack_dir(run_python, empty, "import Add_strategy_Tarvel\nprint('imported')")
     html, js = empty / "index.html", empty / "scripts.js"
     assert done.stdout.splitlines() == [
-        f"An error occurred: [Errno 2] No such file or directory: '{html}'",
-        f"An error occurred: [Errno 2] No such file or directory: '{html}'",
-        f"An error occurred: [Errno 2] No such file or directory: '{js}'",
-        f"An error occurred: [Errno 2] No such file or directory: '{js}'",
+        f"An error occurred: [Errno 2] No such file or directory: {str(html)!r}",
+        f"An error occurred: [Errno 2] No such file or directory: {str(html)!r}",
+        f"An error occurred: [Errno 2] No such file or directory: {str(js)!r}",
+        f"An error occurred: [Errno 2] No such file or directory: {str(js)!r}",
         "imported",
     ]
     assert list(empty.iterdir()) == []
@@ -234,8 +234,7 @@ def test_a_second_interpreter_is_refused_before_the_body_runs(run_python, host_p
         import Add_strategy_Tarvel
         interpreter = interpreters.create()
         try:
-            interpreters.run_string(interpreter, "import sys; sys._MEIPASS = {str(host_page)!r}; "
-                                                 "import Add_strategy_Tarvel")
+            interpreters.run_string(interpreter, {f"import sys; sys._MEIPASS = {str(host_page)!r}; import Add_strategy_Tarvel"!r})
         except interpreters.RunFailedError as error:
             message = str(error)
         else:

@@ -9,6 +9,8 @@ import traceback
 
 import pytest
 
+from platform_text import undecodable_byte
+
 REAL_OPEN = builtins.open
 NL = os.linesep.encode()
 T = "\nT\n"  # the inserted text, shaped like the installer's texts
@@ -65,7 +67,7 @@ CASES = [
     ("add_code_after_line", b"a\nb\n", "a\nb", UNCHANGED, not_found("a\nb")),
     *[(operation, b"a\nb\n", "zz", UNCHANGED, not_found("zz")) for operation in ALL],
     *[(operation, b"", "", UNCHANGED, not_found("")) for operation in ALL],
-    *[(operation, b"\xff\xfe\xfa A\n", "A", UNCHANGED, error_from_reading) for operation in ALL],
+    *[(operation, undecodable_byte() + b" A\n", "A", UNCHANGED, error_from_reading) for operation in ALL],
     *[(operation, MISSING, "A", MISSING, error_from_reading) for operation in ALL],
 ]
 
@@ -197,12 +199,13 @@ def test_a_file_that_may_not_be_written_is_refused_before_anything_is_written(
 
     installer.add_code_after_line(str(path), T, "A")
 
-    assert capsys.readouterr().out == f"An error occurred: [Errno 13] Permission denied: '{path}'\n"
+    assert capsys.readouterr().out == f"An error occurred: [Errno 13] Permission denied: {str(path)!r}\n"
     assert modes == ["r", "rb+"]
     assert path.read_text() == "A\nb\n"
     assert os.listdir(tmp_path) == ["page.txt"]
 
 
+@pytest.mark.skipif(os.name != "posix", reason="permission bits are POSIX; Windows has the read-only attribute")
 @pytest.mark.parametrize("mode", [0o640, 0o755, 0o444])
 def test_the_rewrite_keeps_the_permission_bits(installer, tmp_path, mode):
     path = tmp_path / "page.txt"
@@ -214,6 +217,26 @@ def test_the_rewrite_keeps_the_permission_bits(installer, tmp_path, mode):
     else:
         assert path.read_text() == "A\nT\nb\n"
     assert stat.S_IMODE(path.stat().st_mode) == mode
+
+
+@pytest.mark.skipif(os.name != "nt", reason="the read-only attribute is Windows'; POSIX has permission bits")
+@pytest.mark.parametrize("read_only", [False, True])
+def test_the_rewrite_keeps_the_read_only_attribute(installer, tmp_path, capsys, read_only):
+    path = tmp_path / "page.txt"
+    path.write_text("A\nb\n")
+    if read_only:
+        path.chmod(stat.S_IREAD)  # sets FILE_ATTRIBUTE_READONLY
+    try:
+        installer.add_code_after_line(str(path), T, "A")
+        if read_only:  # refused, as writing in place would be
+            assert capsys.readouterr().out.startswith("An error occurred: [Errno 13] Permission denied")
+            assert path.read_text() == "A\nb\n"
+        else:
+            assert capsys.readouterr().out == "" and path.read_text() == "A\nT\nb\n"
+        assert bool(path.stat().st_mode & stat.S_IWRITE) is not read_only
+        assert os.listdir(tmp_path) == ["page.txt"]
+    finally:
+        path.chmod(stat.S_IREAD | stat.S_IWRITE)
 
 
 class RefusedSwap:
@@ -249,8 +272,8 @@ def test_a_refused_swap_whose_rewrite_in_place_fails_reports_that_failure(instal
     def open_but_not_the_page_for_writing(file, mode="r", *args, **kwargs):
         if mode == "w" and os.path.samefile(file, path):
             raise OSError(28, "No space left on device")
-        return builtins.open(file, mode, *args, **kwargs)
-    monkeypatch.setattr(installer, "open", open_but_not_the_page_for_writing, raising=False)
+        return REAL_OPEN(file, mode, *args, **kwargs)
+    monkeypatch.setattr(builtins, "open", open_but_not_the_page_for_writing)
     installer.add_code_after_line(str(path), T, "A")
     assert capsys.readouterr().out == "An error occurred: [Errno 28] No space left on device\n"
     assert path.read_text() == "A\nb\n"
@@ -275,7 +298,12 @@ def test_a_linked_file_is_rewritten_and_the_link_kept(installer, tmp_path):
     real.parent.mkdir()
     real.write_text("A\nb\n")
     link = tmp_path / "page.txt"
-    link.symlink_to(real)
+    try:
+        link.symlink_to(real)
+    except OSError as error:  # Windows without the symbolic-link privilege
+        pytest.skip(f"this platform cannot make a symbolic link here: {error}")
+    if not link.is_symlink():  # Wine 8 makes a copy-like file, not a link
+        pytest.skip("this platform made no symbolic link (os.symlink gave a plain file)")
     installer.add_code_after_line(str(link), T, "A")
     assert link.is_symlink()
     assert real.read_text() == "A\nT\nb\n"

@@ -2,12 +2,12 @@
 
 import builtins
 import json
-import locale
 import types
 
 import pytest
 
 import Tarvel
+from platform_text import undecodable_byte
 from tracebacks import traceback_names
 
 
@@ -60,10 +60,8 @@ def test_file_is_parsed_as_one_json_text_and_closed(settings_file, opened, conte
     assert file.closed
 
 
-@pytest.mark.skipif(locale.getpreferredencoding(False).lower().replace("-", "") != "utf8",
-                    reason="needs a UTF-8 default encoding")
 @pytest.mark.parametrize("content, error", [
-    (b'{"pause": "\xff"}', UnicodeDecodeError),
+    (b'{"pause": "' + undecodable_byte() + b'"}', UnicodeDecodeError),
     ('{"pause": 5, ', json.JSONDecodeError),
     ("   ", json.JSONDecodeError),
 ])
