@@ -227,8 +227,15 @@ def test_the_rewrite_keeps_the_read_only_attribute(installer, tmp_path, capsys, 
     if read_only:
         path.chmod(stat.S_IREAD)  # sets FILE_ATTRIBUTE_READONLY
     try:
+        # Windows refuses to open a read-only file for writing; Wine run by
+        # root lets it be written, as Linux does for root.
+        try:
+            open(path, "r+").close()
+            refused = False
+        except PermissionError:
+            refused = True
         installer.add_code_after_line(str(path), T, "A")
-        if read_only:  # refused, as writing in place would be
+        if refused:  # as writing in place would be
             assert capsys.readouterr().out.startswith("An error occurred: [Errno 13] Permission denied")
             assert path.read_text() == "A\nb\n"
         else:
