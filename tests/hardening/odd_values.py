@@ -123,13 +123,17 @@ def fresh(value):
     """An equal value made of new objects, which nothing but the caller
     references: the drawn values themselves are shared with hypothesis and
     with the constants above, so their reference counts say nothing about a
-    call. Immortal values (small ints, None, bools, one-character strings)
-    come back as they are."""
+    call (a collection during the call that frees an earlier example's
+    cyclic garbage moves them). Immortal values (small ints, None, bools,
+    empty and one-byte strings, one-character strings below U+0100) come
+    back as they are."""
     kind = type(value)
     if kind is int:
         return value if -5 <= value <= 256 else int(str(value))  # the interpreter keeps -5..256 once
     if kind is float:
         return float.fromhex(value.hex())
+    if kind is str and len(value) == 1:
+        return chr(ord(value))  # new above U+00FF; the interpreter's own one below
     if kind in (str, bytes):
         return (value + value[:1])[:len(value)] if len(value) > 1 else value
     if kind is Decimal:
