@@ -42,8 +42,8 @@ namespace names {
 inline Name open{"open"};
 inline Name print{"print"};
 inline Name round{"round"};
-inline Name min{"min"};
-inline Name max{"max"};
+inline Name minimum{"min"};
+inline Name maximum{"max"};
 inline Name int_conversion{"int"};
 inline Name range{"range"};
 inline Name os{"os"};

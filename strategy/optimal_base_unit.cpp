@@ -76,7 +76,7 @@ PyObject* Tarvel_Optimal_Base_Unit(PyObject*, PyObject* const* args, Py_ssize_t 
         // The interpreter's max and list.index: the first of equal values wins,
         // and an empty list fails with max's own error.
         static Name index{"index"};
-        Ref max_percentage = common::call(common::builtin(common::names::max), percentages);
+        Ref max_percentage = common::call(common::builtin(common::names::maximum), percentages);
         Ref position = common::call_method(percentages, index, max_percentage);
         Ref chosen = check(PyObject_GetItem(base_units.get(), position.get()));
         return check(PyTuple_Pack(2, chosen.get(), max_percentage.get()));

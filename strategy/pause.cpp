@@ -51,7 +51,7 @@ void select_smallest_chip(RunState& run)
 {
     const RunArguments& a = run.args;
     Ref base_units_available = host(names::get_base_units, a.casino, a.table, a.currency);
-    Ref smallest = common::call(common::builtin(common::names::min), base_units_available);
+    Ref smallest = common::call(common::builtin(common::names::minimum), base_units_available);
     host(names::click_at_base_unit, a.casino, a.table, a.currency, smallest, run.balance, a.initial_balance,
          a.version);
 }
