@@ -16,7 +16,8 @@
 //                 balance = round(balance + 3 * bet_amount / 2, 2)
 //         return "yes" if balance >= initial_balance + goal else "no"
 //
-// `Percentages`, its `spin_wheel` and `get_dozen` are looked up at every spin.
+// `Percentages`, its `spin_wheel` and `get_dozen` are looked up at every spin
+// (spin_lookups.hpp).
 // Amounts that are exact ints or floats play on doubles (exact_double.hpp);
 // any other number type plays on the objects, operation by operation.
 
@@ -25,6 +26,7 @@
 #include "amount.hpp"
 #include "exact_double.hpp"
 #include "run_rules.hpp"
+#include "spin_lookups.hpp"
 
 namespace tarvel {
 namespace {
@@ -39,23 +41,6 @@ const char* const simulator_parameters[] = {"base_unit", "initial_balance", "goa
 const common::Signature simulator_signature{"Tarvel_Simulator", simulator_parameters, 4, 4};
 
 // ---- the spins -----------------------------------------------------------------
-
-// host.name. A plain module keeps its attributes in its namespace, and the
-// module type (like object) has no attribute of such a name that could take
-// precedence, so reading the namespace is what attribute access does; a
-// name missing there goes the whole way (a module's __getattr__, the error).
-Ref attribute_of(Handle host, Name& name)
-{
-    if (PyModule_CheckExact(host.get())) {
-        PyObject* attributes = PyModule_GetDict(host);  // borrowed
-        if (attributes != nullptr) {
-            PyObject* found = PyDict_GetItemWithError(attributes, name.get());  // borrowed
-            if (found != nullptr) return Ref::borrow(found);
-            if (PyErr_Occurred()) common::throw_python_error();
-        }
-    }
-    return common::get_attribute(host, name);
-}
 
 // dozen == 1 or dozen == 2, as the `if` tests it.
 bool is_backed_dozen(Handle dozen)
@@ -90,31 +75,25 @@ constexpr unsigned signal_check_spins = 256;
 // Draws the spins of one run from the names as they are at each spin.
 class Wheel {
 public:
-    Wheel() : namespace_(globals()), own_get_dozen_(own_get_dozen()) {}
+    Wheel() : own_get_dozen_(own_get_dozen()) {}
 
     // result = Percentages.spin_wheel(); is get_dozen(result) 1 or 2?
     bool next_spin_wins()
     {
-        static Name percentages{"Percentages"};
-        static Name spin_wheel{"spin_wheel"};
-        static Name get_dozen_name{"get_dozen"};
-
         // A signal handler or a scheduled collection may run Python code:
         // here, between two spins, as between two statements of a loop.
         if (++spins_ % signal_check_spins == 0) common::check_status(PyErr_CheckSignals());
 
-        Ref host = common::global_in(namespace_, percentages);
-        Ref draw = attribute_of(host, spin_wheel);
-        Ref result = check(PyObject_Vectorcall(draw.get(), nullptr, 0, nullptr));
-        Ref classify = common::global_in(namespace_, get_dozen_name);
+        Ref result = check(PyObject_Vectorcall(lookups_.spin_wheel(), nullptr, 0, nullptr));
+        PyObject* classify = lookups_.get_dozen();
         // The per-spin call of the module's own get_dozen is skipped (an
         // identity test), which `make bench` shows to pay.
-        if (classify.get() == own_get_dozen_) return own_dozen_wins(result);
+        if (classify == own_get_dozen_) return own_dozen_wins(result);
         return is_backed_dozen(common::call(classify, result));
     }
 
 private:
-    PyObject* namespace_;      // borrowed: the module's, kept for the process
+    simulation::SpinLookups lookups_;
     PyObject* own_get_dozen_;  // borrowed: compared by identity only
     unsigned spins_ = 0;
 };
