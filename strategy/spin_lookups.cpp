@@ -137,7 +137,8 @@ void SpinLookups::unwatch_percentages_dict() noexcept
 {
     if (!percentages_dict_) return;
     Ref dict = std::move(percentages_dict_);
-    unwatch(dict.get());
+    // Percentages may be the module itself, whose namespace stays watched.
+    if (dict.get() != namespace_) unwatch(dict.get());
 }
 
 // ---- the look-ups ----------------------------------------------------------------

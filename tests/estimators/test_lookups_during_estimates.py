@@ -187,3 +187,16 @@ def test_without_a_free_dict_watcher_every_look_up_goes_the_whole_way(sides, no_
     got, drawn, _, _ = outcome(ESTIMATES["an estimate"](Tarvel), Tarvel, action, 3000)
     assert (got[:2] if isinstance(got, tuple) else got, drawn) == (
         expected[:2] if isinstance(expected, tuple) else expected, expected_drawn)
+
+
+def test_percentages_may_be_the_module_itself(sides, monkeypatch):
+    """Then one dict holds all three names. Percentages then moves to another
+    and a change of get_dozen at that module's first spin is still seen."""
+    results = {}
+    for namespace in (sides, Tarvel):
+        later = Spins(7, 1, lambda spins, namespace=namespace: setattr(namespace, "get_dozen", never_backed))
+        first = Spins(5, 40, lambda spins, namespace=namespace: setattr(namespace, "Percentages", later.module))
+        monkeypatch.setattr(namespace, "spin_wheel", first.spin_wheel, raising=False)
+        namespace.Percentages = namespace
+        results[namespace.__name__] = (namespace.Tarvel_Percentage(*AMOUNTS, "me", True), first.drawn, later.drawn)
+    assert results["Tarvel"] == results[sides.__name__]
