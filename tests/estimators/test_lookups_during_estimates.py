@@ -191,7 +191,8 @@ def test_without_a_free_dict_watcher_every_look_up_goes_the_whole_way(sides, no_
 
 def test_percentages_may_be_the_module_itself(sides, monkeypatch):
     """Then one dict holds all three names. Percentages then moves to another
-    and a change of get_dozen at that module's first spin is still seen."""
+    module within the same run, and a change of get_dozen at that module's
+    first spin is still seen."""
     results = {}
     for namespace in (sides, Tarvel):
         later = Spins(7, 1, lambda spins, namespace=namespace: setattr(namespace, "get_dozen", never_backed))
