@@ -66,7 +66,10 @@ bool may_continue(typename A::Arg balance, typename A::Arg initial_balance, type
     if (!A::greater_equal(balance, lowest_balance_to_stake<A>(stop_loss_floor<A>(initial_balance, max_loss), stake))) {
         return false;
     }
-    return !reached_goal<A>(balance, initial_balance, goal);
+    // balance < initial_balance + goal as written, not the negation of
+    // reached_goal: a NaN goal, or an amount with odd comparisons, answers
+    // the two differently.
+    return A::less(balance, A::add(initial_balance, goal));
 }
 
 // round(balance - stake, 2). Far from zero a float cannot hold the change of

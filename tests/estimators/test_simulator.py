@@ -21,6 +21,7 @@ from scripted_host import ScriptedWheel, entry_names
     ((1, 10, 2, 4), [24.0, Fraction(1)], "yes", 2),
     ((1, 10, 0, 4), [], "yes", 0),  # no goal: done before a spin
     ((1, 10, -3, 4), [], "yes", 0),
+    ((1, 10, float("nan"), 4), [], "no", 0),  # a NaN goal is neither ahead nor reached
     ((1, 10, 2, 1.99), [], "no", 0),  # the stop-loss cannot cover one stake
     ((1, 10, 5, 4), [25, 36], "no", 2),  # at exactly the floor, one more spin
     # in floats (0.7 - 3.0) + 3.0 is 0.7000000000000002: the floor lies above the balance

@@ -66,6 +66,7 @@ def test_a_winning_spin_goes_through_every_step_in_order(live):
     (dict(max_loss=9), 500),                 # one stake would go below the floor: 100 < 100 - 9 + 10
     (dict(goal=0), 500),                     # the goal is already reached
     (dict(goal=-5), 500),
+    (dict(goal=float("nan")), 500),          # the balance is not below a NaN target
     (dict(base_unit=5.5), 5),                # 5.5 on one dozen is over the limit
     (dict(base_unit=5.01), 5),
 ])
