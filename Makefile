@@ -90,7 +90,10 @@ fuzz-leaks: fuzz-build
 # Windows pyconfig.h and the import library are laid out under
 # build/windows/ from pinned downloads, once.
 WINDOWS_DEBIAN_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev unzip
-WINDOWS_TEST_DEBIAN_PACKAGES := wine wine64 xvfb xauth
+# Wine's fonts and the X extensions it uses are only recommended by Debian:
+# named here, since the packages are installed without recommendations.
+WINDOWS_TEST_DEBIAN_PACKAGES := wine wine64 xvfb xauth fonts-wine fonts-liberation libxrender1 libxrandr2 libxi6 \
+  libxcursor1 libxcomposite1 libxfixes3 libxinerama1 libxxf86vm1
 WINDOWS_BUILD := build/windows/build
 WINDOWS_WHEEL = dist/$(shell sed -n 's/^name = "\(.*\)"/\1/p' pyproject.toml)-$(shell sed -n 's/^version = "\(.*\)"/\1/p' pyproject.toml)-cp312-cp312-win_amd64.whl
 
