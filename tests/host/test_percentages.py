@@ -1,5 +1,3 @@
-import time
-
 import pytest
 
 import Percentages
@@ -40,9 +38,9 @@ def test_spins_are_plain_integers_from_0_to_36():
     assert all(type(s) is int for s in spins)
 
 
-def test_a_million_spins_take_well_under_a_second():
+def test_a_spin_runs_no_python_code():
+    # The estimators call it millions of times: it must stay a C-level call
+    # (what that costs is measured by make bench, not here).
     spin = Percentages.spin_wheel
-    started = time.perf_counter()
-    for _ in range(1_000_000):
-        spin()
-    assert time.perf_counter() - started < 1.0
+    assert not hasattr(spin, "__code__") and not hasattr(getattr(spin, "__func__", None), "__code__")
+    assert type(spin).__name__ == "method-wrapper" and spin.__name__ == "__next__"
