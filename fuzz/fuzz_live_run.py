@@ -32,12 +32,12 @@ PARAMETERS = ["casino", "table", "currency", "base_unit", "initial_balance", "go
 
 
 def chips(fdp):
-    return ("list", [amount_recipe(fdp) for _ in range(fdp.ConsumeIntInRange(0, 3))])
+    return ("list", [amount_recipe(fdp) for _ in range(3 - fdp.ConsumeIntInRange(0, 3))])
 
 
 def limits(fdp):
-    if fdp.ConsumeIntInRange(0, 7):
-        return ("tuple", [("int", fdp.ConsumeIntInRange(0, 1000)) for _ in range(fdp.ConsumeIntInRange(5, 8))])
+    if fdp.ConsumeIntInRange(0, 7) != 7:
+        return ("tuple", [("int", 1000 - fdp.ConsumeIntInRange(0, 1000)) for _ in range(fdp.PickValueInList([6, 6, 6, 7, 8, 5]))])
     return any_recipe(fdp)
 
 
@@ -48,26 +48,45 @@ def placement(fdp):
     if pick < 7:
         size = fdp.ConsumeIntInRange(0, 3)
         bets = [("int", fdp.PickValueInList([0, 0, 1, 5, 25])) for _ in range(size)]
-        doubles = [("int", fdp.ConsumeIntInRange(0, 2)) for _ in range(size + fdp.ConsumeIntInRange(-1, 0))]
-        return ("tuple", [("list", bets), ("list", doubles)])
+        shorter = fdp.ConsumeIntInRange(0, 7) == 0         # now and then a plan that does not add up
+        doubles = [("int", fdp.ConsumeIntInRange(0, 2)) for _ in range(size - shorter)]
+        return ("tuple", [("list", bets), ("list", doubles)], fdp.ConsumeIntInRange(0, 7) != 0)
     return any_recipe(fdp)
 
 
+def placement_answers(recipes, then):
+    """The planning operation's answers: a plan of chips and doublings is
+    asked for twice, and mostly the host gives the same plan again."""
+    queue, state = list(recipes), {"again": None}
+
+    def answer(*args):
+        if state["again"] is not None:
+            recipe, state["again"] = state["again"], None
+            return make(recipe[:2])
+        recipe = queue.pop(0) if queue else then
+        if recipe[0] == "tuple" and len(recipe) == 3:
+            state["again"] = recipe if recipe[2] else None
+            return make(recipe[:2])
+        return make(recipe)
+
+    return answer
+
+
 def combination(fdp):
-    if fdp.ConsumeIntInRange(0, 5):
+    if fdp.ConsumeIntInRange(0, 5) != 5:
         return ("dict", [(("int", fdp.PickValueInList([1, 5, 25])), ("int", fdp.ConsumeIntInRange(0, 3)))
                          for _ in range(fdp.ConsumeIntInRange(0, 2))])
     return any_recipe(fdp)
 
 
 def screen(fdp):
-    if fdp.ConsumeIntInRange(0, 7):
+    if fdp.ConsumeIntInRange(0, 7) != 7:
         return ("tuple", [("int", 1920), ("int", 1080)])
     return any_recipe(fdp)
 
 
 def text(fdp):
-    return ("str", "1 s") if fdp.ConsumeIntInRange(0, 5) else any_recipe(fdp)
+    return ("str", "1 s") if fdp.ConsumeIntInRange(0, 5) != 5 else any_recipe(fdp)
 
 
 OPERATIONS = {
@@ -84,7 +103,7 @@ SETTINGS_TEXTS = ['{"pause": "2", "mins": 1, "options_Tarvel": "SDFLD"}', '{"pau
 
 
 def settings_text(fdp):
-    if fdp.ConsumeIntInRange(0, 5):
+    if fdp.ConsumeIntInRange(0, 5) != 5:
         return fdp.PickValueInList(SETTINGS_TEXTS)
     return fdp.ConsumeUnicodeNoSurrogates(fdp.ConsumeIntInRange(0, 30))
 
@@ -144,6 +163,13 @@ class SettingsFile:
         return builtins.open(file, mode, *args, **kwargs)
 
 
+def scripted(script):
+    recorder = script.recorder()
+    recorder.answer_with("Kestrune.optimize_bet_placement",
+                         placement_answers(*script.tapes["Kestrune.optimize_bet_placement"]))
+    return recorder
+
+
 def on_host(host, settings):
     """The host's waits let its settings write land; the run's opening of
     the settings file goes through `settings`."""
@@ -169,14 +195,14 @@ def test_one_input(data):
     args = {name: make(recipe) for name, recipe in recipes.items()}
     given = mortal(args.values())
     before = counts(given)
-    recorder = script.recorder()
+    recorder = scripted(script)
     with on_module(Tarvel, on_host(host_modules(recorder), settings), extra=["open"]):
         got = outcome(lambda: Tarvel.Tarvel_Strategy(**args))
     check(not settings.lost, "a settings write was lost", settings.lost)
 
     theirs = SettingsFile(*settings_script)
     theirs.start()
-    ours = script.recorder()
+    ours = scripted(script)
     plain = {name: make(recipe) for name, recipe in recipes.items()}
     expected = outcome(lambda: reference.live_run(on_host(host_modules(ours), theirs), **plain))
 

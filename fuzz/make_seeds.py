@@ -141,7 +141,7 @@ def bet_selection():
             for number in table_numbers:
                 seed.int(1, 0, 7).int(number, 0, 37)
             seed.int(1, 0, 7).int(0, 0, 37)           # then: zero
-            seed.int(40, 0, 40)                       # the host's fault after the reads
+            seed.int(0, 0, 40)                        # the host's fault after the reads: call 40
             casino = "Stake_us" if casino_pick == 0 else "Orvane"
             yield f"{casino}-{option}-{'-'.join(map(str, table_numbers[:5]))}", seed.data()
 

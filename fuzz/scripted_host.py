@@ -43,17 +43,21 @@ class ShapeRecorder(Recorder):
     def script(self, name, recipes, then):
         self._answers[name] = (list(recipes), then, None)
 
+    def answer_with(self, name, call):
+        """`call(*args)` gives the answers of `name` from now on."""
+        self._answers[name] = (None, None, call)
+
 
 def truth_recipe(fdp):
     """A truth value: a bool mostly, now and then any value."""
-    if fdp.ConsumeIntInRange(0, 9):
+    if fdp.ConsumeIntInRange(0, 9) != 9:
         return ("bool", fdp.ConsumeIntInRange(0, 1) == 1)
     return scalar_recipe(fdp, dozen_weight=2)
 
 
 def number_recipe(fdp):
     """A winning number read off the table."""
-    if fdp.ConsumeIntInRange(0, 7):
+    if fdp.ConsumeIntInRange(0, 7) != 7:
         return ("int", fdp.ConsumeIntInRange(0, 37))
     return scalar_recipe(fdp, dozen_weight=0)
 
@@ -64,13 +68,14 @@ def tape(fdp, draw, longest):
 
 
 class Script:
-    """What the host answers, decoded from the fuzzer's bytes."""
+    """What the host answers, decoded from the fuzzer's bytes. (An input
+    that runs out reads zeros: the zero choices are the sensible ones.)"""
 
     def __init__(self, fdp, operations, fail_limit, bound=None):
         """A fault at a call up to `fail_limit`; or, now and then, only at
         `bound`, which a run's own end usually comes before."""
         self.tapes = {name: tape(fdp, draw, longest) for name, (draw, longest) in operations.items()}
-        self.fail_at = fdp.ConsumeIntInRange(0, fail_limit)
+        self.fail_at = fail_limit - fdp.ConsumeIntInRange(0, fail_limit)
         if bound is not None and fdp.ConsumeIntInRange(0, 3) == 0:
             self.fail_at = bound
 
