@@ -133,12 +133,13 @@ ESTIMATES = {
 }
 
 
-@pytest.mark.parametrize("act_at", [1, 3, 20000])
+# A single run is over within a few spins; an estimate draws tens of thousands.
+WHEN = [("one run", 1), ("one run", 3), ("an estimate", 1), ("an estimate", 3), ("an estimate", 20000)]
+
+
 @pytest.mark.parametrize("action", list(ACTIONS))
-@pytest.mark.parametrize("estimate", list(ESTIMATES))
-def test_a_change_at_any_spin_is_seen_at_the_next_look_up(sides, monkeypatch, estimate, action, act_at):
-    if estimate == "one run" and act_at > 3:
-        pytest.skip("a single run is over within a few spins")
+@pytest.mark.parametrize("estimate, act_at", WHEN)
+def test_a_change_at_any_spin_is_seen_at_the_next_look_up(sides, estimate, action, act_at):
     expected, expected_drawn, _, _ = outcome(ESTIMATES[estimate](sides), sides, action, act_at)
     got, drawn, _, _ = outcome(ESTIMATES[estimate](Tarvel), Tarvel, action, act_at)
     assert drawn == expected_drawn
