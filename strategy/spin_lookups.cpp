@@ -143,20 +143,27 @@ void SpinLookups::unwatch_percentages_dict() noexcept
 
 // ---- the look-ups ----------------------------------------------------------------
 
+// name from the namespace, else the builtins; `cached` tells whether the
+// answer may stand until the watcher marks it stale (an entry of the
+// watched namespace).
+Ref SpinLookups::look_up_global(Name& name, bool& cached)
+{
+    PyObject* found = PyDict_GetItemWithError(namespace_, name.get());  // borrowed
+    if (found == nullptr && PyErr_Occurred()) common::throw_python_error();
+    cached = watching_ && found != nullptr;
+    return found != nullptr ? Ref::borrow(found) : common::global_in(namespace_, name);
+}
+
 // Percentages from the namespace (or the builtins, then uncached), and with
 // it the dict that holds its spin_wheel when it is an exact module.
 void SpinLookups::resolve_percentages()
 {
     // A stale answer is released here, outside the watcher.
-    PyObject* found = PyDict_GetItemWithError(namespace_, percentages_name.get());  // borrowed
-    if (found == nullptr && PyErr_Occurred()) common::throw_python_error();
-    percentages_ = found != nullptr ? Ref::borrow(found) : common::global_in(namespace_, percentages_name);
-    percentages_cached_ = watching_ && found != nullptr;
-    percentages_fresh_ = percentages_cached_;
+    percentages_ = look_up_global(percentages_name, percentages_fresh_);
     spin_wheel_fresh_ = false;
 
     PyObject* attributes = nullptr;
-    if (percentages_cached_ && PyModule_CheckExact(percentages_.get())) attributes = PyModule_GetDict(percentages_.get());
+    if (percentages_fresh_ && PyModule_CheckExact(percentages_.get())) attributes = PyModule_GetDict(percentages_.get());
     if (attributes != percentages_dict_.get()) {
         unwatch_percentages_dict();
         if (attributes != nullptr) watch_percentages_dict(attributes);
@@ -194,11 +201,7 @@ PyObject* SpinLookups::spin_wheel()
 PyObject* SpinLookups::get_dozen()
 {
     if (get_dozen_fresh_) return get_dozen_.get();
-    get_dozen_ = Ref();
-    PyObject* found = PyDict_GetItemWithError(namespace_, get_dozen_name.get());  // borrowed
-    if (found == nullptr && PyErr_Occurred()) common::throw_python_error();
-    get_dozen_ = found != nullptr ? Ref::borrow(found) : common::global_in(namespace_, get_dozen_name);
-    get_dozen_fresh_ = watching_ && found != nullptr;
+    get_dozen_ = look_up_global(get_dozen_name, get_dozen_fresh_);
     return get_dozen_.get();
 }
 

@@ -44,6 +44,7 @@ private:
     void link() noexcept;
     void unlink() noexcept;
     void unwatch(PyObject* dict) noexcept;
+    Ref look_up_global(Name& name, bool& cached);
     void resolve_percentages();
     void watch_percentages_dict(PyObject* dict) noexcept;
     void unwatch_percentages_dict() noexcept;
@@ -56,7 +57,6 @@ private:
     Ref percentages_dict_;           // watched, held so that it stays alive while watched
     Ref spin_wheel_;                 // empty: look it up the whole way
     bool percentages_fresh_ = false;
-    bool percentages_cached_ = false;  // found in the namespace (not the builtins)
     bool spin_wheel_fresh_ = false;
 
     // get_dozen, valid while get_dozen_fresh_.
