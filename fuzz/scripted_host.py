@@ -12,15 +12,12 @@ any point of it.
 
 import builtins
 import contextlib
-import datetime as _datetime
 import types
 
 from harness import shape
 from recording_host import FakeModule, FakeWindow, Recorder
+from scripted_run import RecordingClock, RecordingDatetime
 from values import any_recipe, make, scalar_recipe
-
-RUN_DATE = _datetime.datetime(2024, 3, 5, 21, 30)
-
 
 class HostLimit(Exception):
     """Raised by the scripted host at its drawn call."""
@@ -86,34 +83,6 @@ class Script:
         return recorder
 
 
-class Clock(FakeModule):
-    """`time`: sleep() and time() are host calls; the clock moves by the
-    waits."""
-
-    def __init__(self, recorder):
-        super().__init__(recorder, "time")
-        self.now = 1_000_000.0
-
-    def time(self):
-        self._recorder.record("time.time", (), {})
-        return self.now
-
-    def sleep(self, seconds):
-        self._recorder.record("time.sleep", (seconds,), {})
-        self.now += seconds
-
-
-class Dates:
-    """The `datetime` class: now() is a host call."""
-
-    def __init__(self, recorder):
-        self._recorder = recorder
-
-    def now(self, *args):
-        self._recorder.record("datetime.now", args, {})
-        return RUN_DATE
-
-
 def host_modules(recorder):
     """Kestrune, time, Live_Graph (its window's methods in the log too),
     pyautogui, datetime and print, all recording into `recorder`."""
@@ -123,9 +92,9 @@ def host_modules(recorder):
         return FakeWindow(recorder)
 
     return types.SimpleNamespace(
-        Kestrune=FakeModule(recorder, "Kestrune"), time=Clock(recorder),
+        Kestrune=FakeModule(recorder, "Kestrune"), time=RecordingClock(recorder),
         Live_Graph=FakeModule(recorder, "Live_Graph", LiveGraph=make_window),
-        pyautogui=FakeModule(recorder, "pyautogui"), datetime=Dates(recorder),
+        pyautogui=FakeModule(recorder, "pyautogui"), datetime=RecordingDatetime(recorder),
         print=lambda *args, **kwargs: recorder.record("print", args, kwargs))
 
 
