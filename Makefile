@@ -114,6 +114,11 @@ windows: $(VPY)
 # The whole suite under Wine, on the Windows CPython 3.12.9 with its own
 # pytest and test tools, against the wheel installed by that interpreter's
 # pip (the test-only probe module comes from the build folder).
+# Output is captured at the sys level: descriptor capture re-points the
+# process's standard handles between a test's phases, and under Wine a Tcl
+# interpreter made in a test's body after a window made in a fixture then
+# fails to read its own init.tcl ("couldn't read file ...: Success"); in the
+# whole suite a window's screen grab failed the same way.
 test-windows: windows
 	tools/ensure_debian_packages $(WINDOWS_TEST_DEBIAN_PACKAGES)
 	tools/windows/prepare_interpreter
@@ -121,7 +126,7 @@ test-windows: windows
 	  "Z:$$(realpath $(WINDOWS_WHEEL) | tr / '\\')"
 	rm -rf build/windows/probe && mkdir -p build/windows/probe && cp $(WINDOWS_BUILD)/_tarvel_probe.pyd build/windows/probe/
 	tools/with_display env TARVEL_BUILD_DIR=build/windows/probe \
-	  tools/windows/wine_python -m pytest -q -p no:cacheprovider -rs tests
+	  tools/windows/wine_python -m pytest -q -p no:cacheprovider --capture=sys -rs tests
 
 clean:
 	rm -rf build $(VENV) out dist
