@@ -55,6 +55,17 @@ bool run_translating(Body&& body) noexcept
     return false;
 }
 
+// Raises the pending exception with `handled` as its __context__, as an
+// error raised while `handled` is being handled (an except block, a with
+// block's exit) gets it.
+[[noreturn]] inline void raise_in_context_of(Ref handled)
+{
+    PyObject* error = PyErr_GetRaisedException();
+    if (error != handled.get()) PyException_SetContext(error, handled.release());
+    PyErr_SetRaisedException(error);
+    throw_python_error();
+}
+
 // The boundary of a module function: runs the body, which returns a Ref,
 // and on any failure adds the traceback entry of `site` and returns NULL.
 template <class Body>

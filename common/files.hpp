@@ -3,6 +3,8 @@
 
 #include <Python.h>
 
+#include <utility>
+
 #include "error.hpp"
 #include "names.hpp"
 #include "ref.hpp"
@@ -27,13 +29,8 @@ void with_open(Handle path, Handle mode, Body&& body)
     }
     Ref body_error = Ref::steal(PyErr_GetRaisedException());
     Ref closed = Ref::steal(PyObject_CallMethodNoArgs(file.get(), close.get()));
-    if (closed) {
-        PyErr_SetRaisedException(body_error.release());
-    } else {
-        PyObject* close_error = PyErr_GetRaisedException();
-        if (close_error != body_error.get()) PyException_SetContext(close_error, body_error.release());
-        PyErr_SetRaisedException(close_error);
-    }
+    if (!closed) raise_in_context_of(std::move(body_error));
+    PyErr_SetRaisedException(body_error.release());
     throw_python_error();
 }
 

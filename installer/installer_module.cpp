@@ -46,7 +46,6 @@ common::ModuleFrame frame{"Add_strategy_Tarvel", "init Add_strategy_Tarvel", "in
 
 // ---- helpers ---------------------------------------------------------------
 
-
 Ref text_object(std::string_view text)
 {
     return check(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));

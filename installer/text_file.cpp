@@ -32,6 +32,8 @@
 
 #include "text_file.hpp"
 
+#include <utility>
+
 #include "../common/files.hpp"
 
 namespace installer {
@@ -127,10 +129,7 @@ void replace_contents(PyObject* file_path, PyObject* pieces)
         // the refusal as its context, as in an except block.
         Ref refused = Ref::steal(PyErr_GetRaisedException());
         if (!common::run_translating([&] { common::with_open(target, write_mode, write_pieces); })) {
-            PyObject* error = PyErr_GetRaisedException();
-            if (error != refused.get()) PyException_SetContext(error, refused.release());
-            PyErr_SetRaisedException(error);
-            common::throw_python_error();
+            common::raise_in_context_of(std::move(refused));
         }
         written_in_place = true;
     });
