@@ -1,0 +1,1 @@
+"""The host's statistics window: imported by Tarvel, unused by the estimators."""

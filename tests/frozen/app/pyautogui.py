@@ -1,0 +1,3 @@
+"""Screen automation: imported by Tarvel, unused by the estimators."""
+
+FAILSAFE = False
