@@ -91,24 +91,25 @@ def test_a_round_that_gives_no_float_fails_the_large_amount_run(monkeypatch):
 
 # ---- interrupts ------------------------------------------------------------------
 
-@pytest.mark.skipif(not hasattr(signal, "setitimer"), reason="interval timer signals are POSIX-only")
 def test_an_interrupt_stops_an_estimate_whose_spins_never_enter_the_interpreter(monkeypatch):
     """The spins come from a C iterator, so only the estimate itself can
-    notice the signal (no other thread gets the interpreter meanwhile);
-    unnoticed, the estimate would run through its spins and fail with
-    StopIteration instead."""
-    spins = [5, 30, 5, 30, 0] * 2_000_000
-    wheel = types.SimpleNamespace(spin_wheel=iter(spins).__next__)
-    monkeypatch.setattr(Tarvel, "Percentages", wheel)
+    notice the interrupt (no other thread gets the interpreter meanwhile):
+    it comes from a native thread of the probe, as Ctrl-C's does on either
+    platform. Unnoticed, the estimate would run through its spins (about
+    five seconds) and fail with StopIteration instead."""
+    probe = pytest.importorskip("_tarvel_probe")
+    spins = itertools.islice(itertools.cycle([5, 30, 5, 30, 0]), 10_000_000)
+    monkeypatch.setattr(Tarvel, "Percentages", types.SimpleNamespace(spin_wheel=spins.__next__))
     monkeypatch.setattr(builtins, "print", lambda *values: None)
-    previous = signal.signal(signal.SIGALRM, signal.default_int_handler)  # as Ctrl-C would
+    # A process started in the background may inherit SIGINT ignored, and an
+    # ignored signal is never delivered.
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
     try:
-        signal.setitimer(signal.ITIMER_REAL, 0.05)
-        with pytest.raises(KeyboardInterrupt) as caught:
+        with probe.interrupt_after(0.05) as timer, pytest.raises(KeyboardInterrupt) as caught:
             Tarvel.Tarvel_Percentage(1, 1000, 1000, 1000, "me")
     finally:
-        signal.setitimer(signal.ITIMER_REAL, 0)
-        signal.signal(signal.SIGALRM, previous)
+        signal.signal(signal.SIGINT, previous)
+    assert timer.fired
     # Raised inside the estimate, not by the interpreter once the spins ran out.
     assert caught.value.__context__ is None, caught.value.__context__
     assert "Tarvel.Tarvel_Percentage" in traceback_names(caught.value)
