@@ -1,0 +1,62 @@
+"""Stub test set-up: the installer in this process, and mypy in a child
+interpreter."""
+
+import importlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+from stub_files import CASES
+
+HOST_DIR = Path(__file__).resolve().parents[2] / "host"
+INSTALLER = "Add_strategy_Tarvel"
+
+
+@pytest.fixture(scope="session")
+def installer_module(tmp_path_factory):
+    """The installer in this process, its body run on an empty unpack folder
+    (so it patched nothing)."""
+    if INSTALLER not in sys.modules:
+        sys._MEIPASS = str(tmp_path_factory.mktemp("empty_unpack_dir"))
+        try:
+            importlib.import_module(INSTALLER)
+        finally:
+            del sys._MEIPASS
+    return sys.modules[INSTALLER]
+
+
+MYPY_LINE = re.compile(r"^(?P<file>[^:]+):(?P<line>\d+): error: (?P<message>.*)  \[(?P<code>[a-z-]+)\]$")
+
+
+@pytest.fixture
+def mypy(tmp_path):
+    """Runs mypy in a child interpreter on files of tests/stubs/cases (copied
+    into tmp_path) with the stubs as installed beside the modules and the
+    host layer as the host's modules; returns {(file, line, code)} of the
+    errors reported, and the whole output."""
+
+    def run(*names):
+        for name in names:
+            shutil.copy(CASES / name, tmp_path / name)
+        (tmp_path / "mypy.ini").write_text("[mypy]\n")
+        env = dict(os.environ, MYPYPATH=str(HOST_DIR), PYTHONIOENCODING="utf-8")
+        # --follow-imports=silent: the host layer is read for its types, its
+        # own typing is not what is checked here.
+        done = subprocess.run(
+            [sys.executable, "-m", "mypy", "--config-file", "mypy.ini", "--strict", "--follow-imports=silent",
+             "--cache-dir", str(tmp_path / "mypy_cache"), "--no-error-summary", "--no-pretty", "--no-color-output",
+             *names],
+            cwd=tmp_path, env=env, capture_output=True, encoding="utf-8", timeout=900,
+        )
+        output = done.stdout + done.stderr
+        assert done.returncode in (0, 1), f"mypy did not run (exit {done.returncode}):\n{output}"
+        errors = {(m["file"], int(m["line"]), m["code"]) for m in map(MYPY_LINE.match, done.stdout.splitlines()) if m}
+        assert (done.returncode == 1) == bool(errors), f"exit {done.returncode}, but errors {errors}:\n{output}"
+        return errors, output
+
+    return run
