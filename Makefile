@@ -130,3 +130,21 @@ test-windows: windows
 
 clean:
 	rm -rf build $(VENV) out dist
+
+# The modules inside a one-file application made with PyInstaller, as the
+# host ships them (tests/frozen): built on Linux from the Linux wheel and
+# under Wine from the Windows wheel, each run and held against the same
+# script run unfrozen. PyInstaller is pinned by sha256 in
+# tools/frozen/requirements*.txt; tools/frozen/build sets it up once.
+LINUX_WHEEL = dist/linux/$(shell sed -n 's/^name = "\(.*\)"/\1/p' pyproject.toml)-$(shell sed -n 's/^version = "\(.*\)"/\1/p' pyproject.toml)-cp312-cp312-linux_x86_64.whl
+
+.PHONY: linux-wheel test-frozen
+
+linux-wheel: $(VPY)
+	$(VPY) -m pip wheel -q --no-deps -w dist/linux -C build-dir=build/frozen/wheel-build .
+
+test-frozen: linux-wheel windows
+	tools/ensure_debian_packages $(WINDOWS_TEST_DEBIAN_PACKAGES)
+	tools/windows/prepare_interpreter
+	env TARVEL_FROZEN_LINUX_WHEEL=$(LINUX_WHEEL) TARVEL_FROZEN_WINDOWS_WHEEL=$(WINDOWS_WHEEL) \
+	  $(VPY) -m pytest -q -p no:cacheprovider -rs tests/frozen
