@@ -43,7 +43,6 @@ RUN_TIMEOUT = 900
 
 @dataclass
 class Run:
-    returncode: int
     stdout: bytes
     stderr: str
     facts: dict
@@ -82,7 +81,7 @@ def run(command, env, facts, cwd, timings, what):
     timings.append((what, time.monotonic() - started))
     stderr = done.stderr.decode(errors="replace")
     assert done.returncode == 0, f"{' '.join(map(str, command))} failed ({done.returncode}):\n{stderr}"
-    return Run(done.returncode, done.stdout, stderr, json.loads(Path(facts).read_text()))
+    return Run(done.stdout, stderr, json.loads(Path(facts).read_text()))
 
 
 def make_application(platform, tmp, timings):
@@ -100,18 +99,19 @@ def make_application(platform, tmp, timings):
     build = json.loads(done.stdout.splitlines()[-1])
 
     env = {k: v for k, v in os.environ.items() if not k.startswith("PYTHON") and k != "TMPDIR"}
+    env_frozen = dict(env)
     # The Linux bootloader unpacks into $TMPDIR; Wine takes TEMP from its
     # prefix's registry whatever this environment says.
-    unpack_parent = tmp / "unpack"
-    unpack_parent.mkdir()
-    env_frozen = dict(env, TMPDIR=str(unpack_parent))
-    name = (lambda p: str(p)) if platform == "linux" else windows_path
+    unpack_parent = None
+    if platform == "linux":
+        unpack_parent = tmp / "unpack"
+        unpack_parent.mkdir()
+        env_frozen["TMPDIR"] = str(unpack_parent)
+    name = str if platform == "linux" else windows_path
     frozen = run([*build["run"], build["executable"], "--facts", name(tmp / "frozen.json")], env_frozen,
                  tmp / "frozen.json", tmp, timings, f"{platform}: the one-file executable")
     unfrozen = run([*build["unfrozen"], "--facts", name(tmp / "unfrozen.json")], dict(env, **build["unfrozen_env"]),
                    tmp / "unfrozen.json", tmp, timings, f"{platform}: the script unfrozen")
-    if platform == "windows":
-        unpack_parent = None
     return Application(platform, build, frozen, unfrozen, unpack_parent)
 
 
@@ -124,8 +124,8 @@ def application(tmp_path_factory, frozen_timings):
         if platform not in made:
             try:
                 made[platform] = make_application(platform, tmp_path_factory.mktemp(platform), frozen_timings)
-            except BaseException as stop:  # a skip, a failure or a time-out: the same for every test
-                made[platform] = stop
+            except (Exception, pytest.skip.Exception, pytest.fail.Exception) as stop:
+                made[platform] = stop  # a skip, a failure or a time-out: the same for every test
         if isinstance(made[platform], BaseException):
             raise made[platform]
         return made[platform]
