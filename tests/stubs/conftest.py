@@ -30,11 +30,32 @@ def installer_module(tmp_path_factory):
     return sys.modules[INSTALLER]
 
 
+def native_parser_loads():
+    try:
+        import ast_serialize  # noqa: F401
+    except ImportError:
+        return False
+    return True
+
+
+@pytest.fixture
+def mypy_config(tmp_path):
+    """A mypy configuration of the test's own, for mypy and stubtest."""
+    path = tmp_path / "mypy.ini"
+    lines = ["[mypy]"]
+    if not native_parser_loads():
+        # mypy's own parser, a Rust extension, needs bcryptprimitives.dll,
+        # which Wine 8 lacks; mypy then reads the files with the ast module.
+        lines.append("native_parser = False")
+    path.write_text("\n".join(lines) + "\n")
+    return path
+
+
 MYPY_LINE = re.compile(r"^(?P<file>[^:]+):(?P<line>\d+): error: (?P<message>.*)  \[(?P<code>[a-z-]+)\]$")
 
 
 @pytest.fixture
-def mypy(tmp_path):
+def mypy(tmp_path, mypy_config):
     """Runs mypy in a child interpreter on files of tests/stubs/cases (copied
     into tmp_path) with the stubs as installed beside the modules and the
     host layer as the host's modules; returns {(file, line, code)} of the
@@ -43,12 +64,11 @@ def mypy(tmp_path):
     def run(*names):
         for name in names:
             shutil.copy(CASES / name, tmp_path / name)
-        (tmp_path / "mypy.ini").write_text("[mypy]\n")
         env = dict(os.environ, MYPYPATH=str(HOST_DIR), PYTHONIOENCODING="utf-8")
         # --follow-imports=silent: the host layer is read for its types, its
         # own typing is not what is checked here.
         done = subprocess.run(
-            [sys.executable, "-m", "mypy", "--config-file", "mypy.ini", "--strict", "--follow-imports=silent",
+            [sys.executable, "-m", "mypy", "--config-file", str(mypy_config), "--strict", "--follow-imports=silent",
              "--cache-dir", str(tmp_path / "mypy_cache"), "--no-error-summary", "--no-pretty", "--no-color-output",
              *names],
             cwd=tmp_path, env=env, capture_output=True, encoding="utf-8", timeout=900,

@@ -17,7 +17,7 @@ from stub_files import STUBS, stub_functions, stub_public_names
 HOST_UI = Path(__file__).resolve().parents[2] / "host" / "ui"
 
 
-def test_stubtest_finds_no_difference(run_python, tmp_path):
+def test_stubtest_finds_no_difference(run_python, tmp_path, mypy_config):
     # The installer patches the files of its unpack folder when imported:
     # there it gets a copy of the host layer's page.
     unpack_dir = shutil.copytree(HOST_UI, tmp_path / "ui")
@@ -25,7 +25,7 @@ def test_stubtest_finds_no_difference(run_python, tmp_path):
         f"""
         import runpy, sys
         sys._MEIPASS = {str(unpack_dir)!r}
-        sys.argv = ["stubtest", "Tarvel", "Add_strategy_Tarvel"]
+        sys.argv = ["stubtest", "--mypy-config-file", {str(mypy_config)!r}, "Tarvel", "Add_strategy_Tarvel"]
         runpy.run_module("mypy.stubtest", run_name="__main__")
         """,
         check=False,
