@@ -76,11 +76,19 @@ def test_second_import_reload_and_reimport_after_removal_give_the_same_object(ru
     """, path=[counting_host], host_layer=False)
 
 
+REIMPORT_BATCH = 300
+
+
 @pytest.mark.parametrize("module", ["Tarvel", "Add_strategy_Tarvel"])
 def test_reimports_after_removal_hold_no_memory(run_python, counting_host, tmp_path, module):
     # Each re-import hands the import system the kept module object, whose
-    # state block it replaces. PYTHONMALLOC=pymalloc: under malloc (the
-    # sanitizer run) the interpreter counts no blocks.
+    # state block it replaces. A block kept per import grows every batch by
+    # the batch's size; the import system's caches and free lists settle
+    # within the first thousand imports, in bursts of up to a few hundred
+    # blocks in one batch or another, so the least growth of three batches
+    # is the one compared. An import takes some milliseconds under Wine.
+    # PYTHONMALLOC=pymalloc: under malloc (the sanitizer run) the
+    # interpreter counts no blocks.
     done = run_python(f"""
         import gc, sys
         sys._MEIPASS = {str(tmp_path)!r}  # no page for the installer to patch
@@ -93,12 +101,14 @@ def test_reimports_after_removal_hold_no_memory(run_python, counting_host, tmp_p
             gc.collect()
             return sys.getallocatedblocks()
 
-        before = reimport(1000)  # the import system's caches fill up
-        print("growth", reimport(10000) - before)
+        before = reimport(100)
+        for _ in range(3):
+            after = reimport({REIMPORT_BATCH})
+            print(after - before)
+            before = after
     """, path=[counting_host], host_layer=False, env={"PYTHONMALLOC": "pymalloc"})
-    growth = int(done.stdout.split()[-1])
-    # A block per import would be 10000; the first thousands settle caches.
-    assert growth < 1000, f"{growth} blocks more after 10000 re-imports"
+    growths = [int(line) for line in done.stdout.split()[-3:]]
+    assert min(growths) < REIMPORT_BATCH // 3, f"blocks more after each {REIMPORT_BATCH} re-imports: {growths}"
 
 
 def test_builtins_is_the_interpreters_module_without_its_sys_modules_entry(run_python, counting_host):

@@ -101,13 +101,22 @@ def test_an_interrupt_stops_an_estimate_whose_spins_never_enter_the_interpreter(
     spins = itertools.islice(itertools.cycle([5, 30, 5, 30, 0]), 10_000_000)
     monkeypatch.setattr(Tarvel, "Percentages", types.SimpleNamespace(spin_wheel=spins.__next__))
     monkeypatch.setattr(builtins, "print", lambda *values: None)
-    # A process started in the background may inherit SIGINT ignored, and an
-    # ignored signal is never delivered.
-    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    interrupting = True
+
+    def ctrl_c(signum, frame):
+        if interrupting:
+            raise KeyboardInterrupt
+
+    # Set here, as a process started in the background may inherit SIGINT
+    # ignored, and an ignored signal is never delivered. An interrupt not
+    # handled until the estimate has ended is dropped: it fails this test
+    # instead of stopping the whole session.
+    previous = signal.signal(signal.SIGINT, ctrl_c)
     try:
         with probe.interrupt_after(0.05) as timer, pytest.raises(KeyboardInterrupt) as caught:
             Tarvel.Tarvel_Percentage(1, 1000, 1000, 1000, "me")
     finally:
+        interrupting = False
         signal.signal(signal.SIGINT, previous)
     assert timer.fired
     # Raised inside the estimate, not by the interpreter once the spins ran out.
