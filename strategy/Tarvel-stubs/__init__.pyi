@@ -4,7 +4,7 @@
 # so this file is the only description of its calling forms:
 # - one-argument functions take their argument by position only;
 # - the others take every parameter by position or by keyword, under the names
-#   written here (tests/stubs checks them against the module).
+#   written here.
 #
 # Amounts (base unit, bankroll, goal, stop-loss) are the caller's numbers of
 # any kind: int, float, Decimal, Fraction, a numpy scalar. The module rounds
