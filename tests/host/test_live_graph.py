@@ -1,12 +1,11 @@
 """The live statistics window, on a real X server."""
 
-import os
 import time
 import tkinter as tk
 from pathlib import Path
 
 import pytest
-from PIL import Image, ImageGrab
+from PIL import Image
 
 import Live_Graph
 
@@ -25,18 +24,28 @@ def canvas_texts(graph):
     return [c.itemcget(i, "text") for i in c.find_all() if c.type(i) == "text"]
 
 
+def text_item(graph, text):
+    (item,) = [i for i in graph.canvas.find_all()
+               if graph.canvas.type(i) == "text" and graph.canvas.itemcget(i, "text") == text]
+    return item
+
+
 def curve_coords(graph):
     (curve,) = graph.canvas.find_withtag("curve")
     return graph.canvas.coords(curve)
 
 
-def screenshot(graph):
-    graph.keep_alive()
-    root = graph.root
-    x, y = root.winfo_rootx(), root.winfo_rooty()
-    # On X the grab names the display; on Windows it reads the desktop.
-    display = {"xdisplay": os.environ["DISPLAY"]} if os.name == "posix" else {}
-    return ImageGrab.grab(bbox=(x, y, x + root.winfo_width(), y + root.winfo_height()), **display)
+def in_view(graph, item):
+    """Whether the item is drawn and lies wholly inside the window: what Tk
+    paints of it is then on the screen."""
+    c = graph.canvas
+    left, top = c.canvasx(0), c.canvasy(0)
+    right, bottom = c.canvasx(c.winfo_width()), c.canvasy(c.winfo_height())
+    box = c.bbox(item)  # None for a hidden item
+    if box is None or c.itemcget(item, "state") not in ("", "normal"):
+        return False
+    x0, y0, x1, y1 = box
+    return left <= x0 and x1 <= right and top <= y0 and y1 <= bottom
 
 
 @pytest.fixture
@@ -49,19 +58,33 @@ def graph(display):
 
 
 def test_the_window_shows_the_balance_curve_title_and_stake(graph):
+    # Read through Tk, not from the screen: a screen grab under Wine
+    # sometimes failed. What Tk draws is its canvas items, in their stacking
+    # order, inside the mapped window.
     assert graph.root.title() == "Live Stats - Tarvel"
-    blank = screenshot(graph)
     graph.update_graph("Tarvel", [0, 1, 2, 3, 4], [100, 90, 105, 95, 110], 10)
     graph.keep_alive()
-    texts = canvas_texts(graph)
-    assert "Tarvel" in texts and "Stake: 10" in texts
-    assert "Balance: 110    Spins: 4" in texts
+    c = graph.canvas
+    assert c.winfo_viewable()
+    assert (c.winfo_width(), c.winfo_height()) == (Live_Graph.WIDTH, Live_Graph.HEIGHT)
+    for text, colour in [("Tarvel", Live_Graph.TEXT), ("Stake: 10", Live_Graph.STAKE),
+                         ("Balance: 110    Spins: 4", Live_Graph.MUTED)]:
+        item = text_item(graph, text)
+        assert c.itemcget(item, "fill") == colour and in_view(graph, item), text
+
+    (curve,) = c.find_withtag("curve")
+    assert c.itemcget(curve, "fill") == Live_Graph.CURVE and float(c.itemcget(curve, "width")) == 2
+    assert in_view(graph, curve)
     xs, ys = curve_coords(graph)[0::2], curve_coords(graph)[1::2]
     assert len(xs) == 5 and xs == sorted(xs)
+    assert (xs[0], xs[-1]) == (Live_Graph.MARGIN_LEFT, Live_Graph.WIDTH - Live_Graph.MARGIN_RIGHT)
     # screen y grows downwards: the highest balance is the topmost point
     assert min(ys) == ys[4] and max(ys) == ys[1]
-    shown = screenshot(graph)
-    assert curve_pixels(shown) > curve_pixels(blank) + 500
+    # at each point the curve, or its end dot, is the topmost item: no grid
+    # line, axis or label hides it
+    for x, y in zip(xs, ys):
+        top = c.find_overlapping(x - 1, y - 1, x + 1, y + 1)[-1]
+        assert top == curve or (c.type(top) == "oval" and c.itemcget(top, "fill") == Live_Graph.CURVE), (x, y)
 
     graph.update_graph("Pause: 04:59", [0, 1, 2, 3, 4], [100, 90, 105, 95, 110], 10)
     graph.keep_alive()
