@@ -5,7 +5,7 @@ VENV := .venv
 VPY := $(VENV)/bin/python
 DEBIAN_PACKAGES := xvfb xauth chromium chromium-driver clang
 
-.PHONY: demo test bench test-asan venv system-packages compilers clean
+.PHONY: demo test bench test-asan venv probes system-packages compilers clean
 
 system-packages:
 	tools/ensure_debian_packages $(DEBIAN_PACKAGES)
@@ -14,10 +14,19 @@ $(VPY):
 	$(PYTHON312) -m venv $(VENV)
 	$(VPY) -m pip install -q --upgrade pip
 
-# Installs the modules (with the test-only probe) and the test tools.
+# Installs the modules and the test tools.
 venv: $(VPY) system-packages
 	$(VPY) -m pip install -q -r host/requirements.txt cmake ninja
-	$(VPY) -m pip install -q ".[test]" --config-settings=cmake.define.TARVEL_TEST_PROBES=ON
+	$(VPY) -m pip install -q ".[test]"
+
+# The test-only programs (the probe module, the restart program), built
+# beside the installed modules and never installed: the tests find them
+# through TARVEL_PROBE_DIR.
+PROBE_DIR := build/probes/probes
+probes: venv
+	$(VENV)/bin/cmake -S . -B build/probes -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
+	  -DPython_EXECUTABLE=$(PYTHON312) -DTARVEL_TEST_PROBES=ON >/dev/null
+	$(VENV)/bin/ninja -C build/probes _tarvel_probe tarvel_restart >/dev/null
 
 # Both compilers must build the modules without a warning.
 compilers: venv
@@ -28,8 +37,8 @@ compilers: venv
 	  echo "built warning-free with $$cxx"; \
 	done
 
-test: venv compilers
-	tools/with_display $(VPY) -m pytest -q tests
+test: venv probes compilers
+	tools/with_display env TARVEL_PROBE_DIR=$(PROBE_DIR) $(VPY) -m pytest -q tests
 
 # The whole suite against an AddressSanitizer + UndefinedBehaviorSanitizer
 # build, with the sanitizer runtime preloaded into the interpreter. Any report
@@ -41,7 +50,7 @@ test-asan: venv
 	  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython_EXECUTABLE=$(PYTHON312) \
 	  -DTARVEL_TEST_PROBES=ON -DTARVEL_SANITIZE=address,undefined >/dev/null
 	$(VENV)/bin/ninja -C build/asan >/dev/null
-	tools/with_display env TARVEL_BUILD_DIR=build/asan TARVEL_SANITIZED=1 PYTHONMALLOC=malloc \
+	tools/with_display env TARVEL_BUILD_DIR=build/asan TARVEL_PROBE_DIR=build/asan/probes TARVEL_SANITIZED=1 PYTHONMALLOC=malloc \
 	  LD_PRELOAD="$(ASAN_LIBRARY)" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  $(VPY) -m pytest -q -p no:cacheprovider --capture=sys tests
@@ -85,47 +94,61 @@ fuzz-smoke: fuzz-build
 fuzz-leaks: fuzz-build
 	$(FUZZ_PY) fuzz/run.py --leaks
 
-# Windows x64: both modules cross-built with Debian's MinGW-w64 for CPython
-# 3.12 (tools/windows/), packed as a wheel in dist/. The headers, the
-# Windows pyconfig.h and the import library are laid out under
-# build/windows/ from pinned downloads, once.
-WINDOWS_DEBIAN_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev unzip
+# Windows x64: both modules cross-built for CPython 3.12 by zig's clang for
+# x86_64-windows-gnu (the Universal C runtime, as the interpreter uses), the
+# wheel written by the build back-end (tools/windows/build_wheel) with the
+# PDBs zipped beside it. The tools are pinned by hash in
+# tools/windows/build-requirements.txt; the headers, the Windows pyconfig.h
+# and the import library are laid out under build/windows/ from pinned
+# downloads, once.
+# dpkg-dev and unzip: fetching the Windows pyconfig.h's Debian source, and
+# unpacking the interpreter.
+WINDOWS_DEBIAN_PACKAGES := dpkg-dev unzip
 # Wine's fonts and the X extensions it uses are only recommended by Debian:
 # named here, since the packages are installed without recommendations.
 WINDOWS_TEST_DEBIAN_PACKAGES := wine wine64 xvfb xauth fonts-wine fonts-liberation libxrender1 libxrandr2 libxi6 \
   libxcursor1 libxcomposite1 libxfixes3 libxinerama1 libxxf86vm1
-WINDOWS_BUILD := build/windows/build
-WINDOWS_WHEEL = dist/$(shell sed -n 's/^name = "\(.*\)"/\1/p' pyproject.toml)-$(shell sed -n 's/^version = "\(.*\)"/\1/p' pyproject.toml)-cp312-cp312-win_amd64.whl
+WINDOWS_TOOLS := build/windows/tools/bin
+WINDOWS_CMAKE_ARGS = -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(WINDOWS_TOOLS)/ninja \
+  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/windows/zig-x86_64-windows.cmake -DTARVEL_WINDOWS_SDK=$(CURDIR)/build/windows/sdk \
+  -DPython_EXECUTABLE=$(PYTHON312) -DCMAKE_BUILD_TYPE=Release
+WINDOWS_PROBE_BUILD := build/windows/probes
+WINDOWS_PROBE_DIR := $(WINDOWS_PROBE_BUILD)/probes
+PROJECT_NAME := $(shell sed -n 's/^name = "\(.*\)"/\1/p' pyproject.toml)
+PROJECT_VERSION := $(shell sed -n 's/^version = "\(.*\)"/\1/p' pyproject.toml)
+WINDOWS_WHEEL = dist/$(PROJECT_NAME)-$(PROJECT_VERSION)-cp312-cp312-win_amd64.whl
 
-.PHONY: windows test-windows
+.PHONY: windows windows-probes test-windows
 
-windows: $(VPY)
+windows:
 	tools/ensure_debian_packages $(WINDOWS_DEBIAN_PACKAGES)
-	$(VPY) -m pip install -q cmake ninja
+	tools/windows/prepare_tools
 	tools/windows/prepare_sdk
-	$(PYTHON312) tools/windows/check_macro_names
-	$(VENV)/bin/cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/windows/mingw-w64-x86_64.cmake -DTARVEL_WINDOWS_SDK=$(CURDIR)/build/windows/sdk \
-	  -DPython_EXECUTABLE=$(PYTHON312) -DCMAKE_BUILD_TYPE=Release -DTARVEL_TEST_PROBES=ON >/dev/null
-	$(VENV)/bin/ninja -C $(WINDOWS_BUILD) >/dev/null
-	tools/windows/check_imports $(WINDOWS_BUILD)/Tarvel.pyd $(WINDOWS_BUILD)/Add_strategy_Tarvel.pyd $(WINDOWS_BUILD)/_tarvel_probe.pyd
-	$(PYTHON312) tools/windows/make_wheel $(WINDOWS_BUILD) dist
+	$(WINDOWS_TOOLS)/python tools/windows/check_macro_names
+	tools/windows/build_wheel build/windows/wheel dist
+
+# The test-only programs for the Windows suite, built by the same toolchain
+# beside the wheel, never packed into it.
+windows-probes: windows
+	$(WINDOWS_TOOLS)/cmake -S . -B $(WINDOWS_PROBE_BUILD) $(WINDOWS_CMAKE_ARGS) -DTARVEL_TEST_PROBES=ON >/dev/null
+	$(WINDOWS_TOOLS)/ninja -C $(WINDOWS_PROBE_BUILD) _tarvel_probe tarvel_restart >/dev/null
+	$(WINDOWS_TOOLS)/python tools/windows/check_imports $(WINDOWS_PROBE_DIR)/_tarvel_probe.cp312-win_amd64.pyd \
+	  $(WINDOWS_PROBE_DIR)/tarvel_restart.exe
 
 # The whole suite under Wine, on the Windows CPython 3.12.9 with its own
 # pytest and test tools, against the wheel installed by that interpreter's
-# pip (the test-only probe module comes from the build folder).
+# pip (the test-only programs come from their build folder).
 # Output is captured at the sys level: descriptor capture re-points the
 # process's standard handles between a test's phases, and under Wine a Tcl
 # interpreter made in a test's body after a window made in a fixture then
 # fails to read its own init.tcl ("couldn't read file ...: Success"); in the
 # whole suite a window's screen grab failed the same way.
-test-windows: windows
+test-windows: windows windows-probes
 	tools/ensure_debian_packages $(WINDOWS_TEST_DEBIAN_PACKAGES)
 	tools/windows/prepare_interpreter
 	tools/windows/wine_python -m pip install -q --no-index --disable-pip-version-check --force-reinstall --no-deps \
 	  "Z:$$(realpath $(WINDOWS_WHEEL) | tr / '\\')"
-	rm -rf build/windows/probe && mkdir -p build/windows/probe && cp $(WINDOWS_BUILD)/_tarvel_probe.pyd build/windows/probe/
-	tools/with_display env TARVEL_BUILD_DIR=build/windows/probe \
+	tools/with_display env TARVEL_PROBE_DIR=$(WINDOWS_PROBE_DIR) \
 	  tools/windows/wine_python -m pytest -q -p no:cacheprovider --capture=sys -rs tests
 
 clean:

@@ -16,6 +16,12 @@ _build_dir = os.environ.get("TARVEL_BUILD_DIR")
 if _build_dir:
     sys.path.insert(0, str((ROOT / _build_dir).resolve()))
 sys.path.insert(0, str(HOST_DIR))
+# The test-only programs (the probe module, the restart program) are built
+# apart from the modules and never installed (`make probes`): after them on
+# the path, so that they never shadow the modules under test.
+PROBE_DIR = Path(os.environ["TARVEL_PROBE_DIR"]).resolve() if os.environ.get("TARVEL_PROBE_DIR") else None
+if PROBE_DIR:
+    sys.path.append(str(PROBE_DIR))
 
 
 def module_path():

@@ -3,7 +3,6 @@ process (tests/embedding/restart.cpp): the modules belong to the first
 interpreter, and the new one's imports are refused with the frame's
 ImportError instead of handing back the finished interpreter's module."""
 
-import importlib.util
 import os
 import shutil
 import subprocess
@@ -14,10 +13,6 @@ from pathlib import Path
 import pytest
 
 from install_demo import UI_DIR as HOST_PAGE
-
-pytestmark = pytest.mark.skipif(
-    sys.platform == "win32",
-    reason="the restart program is built for Linux only: the Windows cross-build makes no tarvel_restart.exe")
 
 REFUSAL = "Interpreter change detected - this module can only be loaded into one interpreter per process."
 
@@ -49,9 +44,12 @@ SECOND = """
 
 
 def restart_program():
-    spec = importlib.util.find_spec("Tarvel")
-    program = Path(spec.origin).with_name("tarvel_restart")
-    assert program.is_file(), f"{program} is missing: TARVEL_TEST_PROBES=ON builds it next to the modules"
+    name = "tarvel_restart.exe" if sys.platform == "win32" else "tarvel_restart"
+    probe_dir = os.environ.get("TARVEL_PROBE_DIR")
+    if not probe_dir:
+        pytest.skip("TARVEL_PROBE_DIR names no folder of test-only programs (make probes builds them)")
+    program = Path(probe_dir).resolve() / name
+    assert program.is_file(), f"{program} is missing: TARVEL_TEST_PROBES=ON builds it with the probe module"
     return program
 
 
@@ -61,6 +59,8 @@ def test_the_interpreter_after_a_restart_is_refused_and_the_first_ones_objects_s
     note.write_text("A\nb\nc\nd\n")
     # The program's interpreters find the modules, the host layer and pyautogui where this one does.
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p), PYTHONHOME=sys.base_prefix)
+    # On Windows the program finds the interpreter's DLL on PATH.
+    env["PATH"] = os.pathsep.join([sys.base_prefix, env.get("PATH", "")])
     done = subprocess.run(
         [restart_program(),
          textwrap.dedent(FIRST.format(page=str(page), note=str(note))),
