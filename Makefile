@@ -159,7 +159,7 @@ clean:
 # under Wine from the Windows wheel, each run and held against the same
 # script run unfrozen. PyInstaller is pinned by sha256 in
 # tools/frozen/requirements*.txt; tools/frozen/build sets it up once.
-LINUX_WHEEL = dist/linux/$(shell sed -n 's/^name = "\(.*\)"/\1/p' pyproject.toml)-$(shell sed -n 's/^version = "\(.*\)"/\1/p' pyproject.toml)-cp312-cp312-linux_x86_64.whl
+LINUX_WHEEL = dist/linux/$(PROJECT_NAME)-$(PROJECT_VERSION)-cp312-cp312-linux_x86_64.whl
 
 .PHONY: linux-wheel test-frozen
 
