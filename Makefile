@@ -117,8 +117,9 @@ WINDOWS_PROBE_DIR := $(WINDOWS_PROBE_BUILD)/probes
 PROJECT_NAME := $(shell sed -n 's/^name = "\(.*\)"/\1/p' pyproject.toml)
 PROJECT_VERSION := $(shell sed -n 's/^version = "\(.*\)"/\1/p' pyproject.toml)
 WINDOWS_WHEEL = dist/$(PROJECT_NAME)-$(PROJECT_VERSION)-cp312-cp312-win_amd64.whl
+WINDOWS_SYMBOLS = dist/$(PROJECT_NAME)-$(PROJECT_VERSION)-windows-symbols.zip
 
-.PHONY: windows windows-probes test-windows
+.PHONY: windows windows-probes test-packaging test-windows
 
 windows:
 	tools/ensure_debian_packages $(WINDOWS_DEBIAN_PACKAGES)
@@ -134,6 +135,13 @@ windows-probes: windows
 	$(WINDOWS_TOOLS)/ninja -C $(WINDOWS_PROBE_BUILD) _tarvel_probe tarvel_restart >/dev/null
 	$(WINDOWS_TOOLS)/python tools/windows/check_imports $(WINDOWS_PROBE_DIR)/_tarvel_probe.cp312-win_amd64.pyd \
 	  $(WINDOWS_PROBE_DIR)/tarvel_restart.exe
+
+# The wheels as they ship (tests/packaging): contents, metadata, the
+# Windows modules' imports, VERSIONINFO and PDBs, and a second Windows build
+# of the same files elsewhere that must give the same modules.
+test-packaging: venv linux-wheel windows
+	env TARVEL_LINUX_WHEEL=$(LINUX_WHEEL) TARVEL_WINDOWS_WHEEL=$(WINDOWS_WHEEL) TARVEL_WINDOWS_SYMBOLS=$(WINDOWS_SYMBOLS) \
+	  $(VPY) -m pytest -q -p no:cacheprovider -rs tests/packaging
 
 # The whole suite under Wine, on the Windows CPython 3.12.9 with its own
 # pytest and test tools, against the wheel installed by that interpreter's

@@ -1,0 +1,131 @@
+"""The wheels as a host developer receives them: what each holds, what the
+Windows modules import and say of themselves, their symbols, and that one
+commit builds to the same modules twice.
+
+`make test-packaging` names the wheels through TARVEL_LINUX_WHEEL and
+TARVEL_WINDOWS_WHEEL (and the PDB zip through TARVEL_WINDOWS_SYMBOLS); a
+test whose wheel is not named skips."""
+
+import email.parser
+import os
+import subprocess
+import sys
+import tomllib
+import zipfile
+from pathlib import Path
+
+import pytest
+
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tools" / "windows"))
+pe_files = pytest.importorskip("pe_files", reason="pefile is not installed: the wheels are checked on Linux (make test-packaging)")
+
+PROJECT = tomllib.loads((ROOT / "pyproject.toml").read_text(encoding="utf-8"))["project"]
+VERSION = PROJECT["version"]
+STUBS = {"Tarvel-stubs/__init__.pyi", "Add_strategy_Tarvel-stubs/__init__.pyi"}
+MODULE_SUFFIX = {"linux": ".cpython-312-x86_64-linux-gnu.so", "windows": ".cp312-win_amd64.pyd"}
+WHEEL_VARIABLES = {"linux": "TARVEL_LINUX_WHEEL", "windows": "TARVEL_WINDOWS_WHEEL"}
+
+
+def named_file(variable):
+    value = os.environ.get(variable)
+    if not value:
+        pytest.skip(f"{variable} names no file (make test-packaging sets it)")
+    path = Path(value)
+    assert path.is_file(), f"{variable}={value} is missing"
+    return path
+
+
+def windows_modules():
+    with zipfile.ZipFile(named_file("TARVEL_WINDOWS_WHEEL")) as wheel:
+        return {name: wheel.read(name) for name in wheel.namelist() if name.endswith(".pyd")}
+
+
+@pytest.mark.parametrize("platform", WHEEL_VARIABLES)
+def test_a_wheel_holds_the_two_modules_their_stubs_and_licence_and_no_test_program(platform):
+    wheel_path = named_file(WHEEL_VARIABLES[platform])
+    dist_info = f"{PROJECT['name']}-{VERSION}.dist-info"
+    with zipfile.ZipFile(wheel_path) as wheel:
+        names = set(wheel.namelist())
+        metadata = email.parser.Parser().parsestr(wheel.read(f"{dist_info}/METADATA").decode("utf-8"))
+        licence = wheel.read(f"{dist_info}/licenses/LICENSE")
+    shipped = {name for name in names if not name.startswith(dist_info)}
+    assert shipped == {f"Tarvel{MODULE_SUFFIX[platform]}", f"Add_strategy_Tarvel{MODULE_SUFFIX[platform]}", *STUBS}
+    assert not [name for name in names if "probe" in name or "restart" in name]
+    assert licence == (ROOT / "LICENSE").read_bytes()
+    assert metadata["Version"] == VERSION
+    assert metadata["License-Expression"] == "MIT"
+    assert metadata.get_all("License-File") == ["LICENSE"]
+    assert set(PROJECT["classifiers"]) <= set(metadata.get_all("Classifier"))
+    assert metadata["Requires-Python"] == PROJECT["requires-python"]
+
+
+def test_the_windows_modules_import_only_the_interpreter_kernel32_and_the_universal_c_runtime():
+    for name, data in windows_modules().items():
+        dlls = [dll.lower() for dll in pe_files.imported_dlls(pe_files.image(data))]
+        assert "python312.dll" in dlls, name
+        assert "msvcrt.dll" not in dlls, name
+        assert any(dll.startswith("api-ms-win-crt-") for dll in dlls), name
+        assert pe_files.foreign_dlls(pe_files.image(data)) == [], name
+
+
+def test_the_windows_modules_carry_a_versioninfo_of_pyproject_s_version():
+    numbers = tuple(int(part) for part in VERSION.split(".")) + (0,)
+    for name, data in windows_modules().items():
+        pe = pe_files.image(data)
+        strings = pe_files.version_strings(pe)
+        assert pe_files.fixed_file_version(pe) == numbers, name
+        assert strings["ProductName"] == "Tarvel", name
+        assert strings["FileVersion"] == strings["ProductVersion"] == VERSION, name
+        assert strings["OriginalFilename"] == name
+        assert strings["InternalName"] == name.split(".")[0]
+        assert strings["FileDescription"], name
+
+
+def test_the_windows_modules_carry_no_debug_sections_and_their_pdbs_are_in_the_symbols_zip(tmp_path):
+    with zipfile.ZipFile(named_file("TARVEL_WINDOWS_SYMBOLS")) as symbols:
+        symbols.extractall(tmp_path)
+        zipped = set(symbols.namelist())
+    expected = set()
+    for name, data in windows_modules().items():
+        pe = pe_files.image(data)
+        assert pe_files.debug_sections(pe) == [], name
+        pdb_name, guid, age = pe_files.pdb_reference(pe)
+        # Only the file's name: the build machine's folders stay out of the module.
+        assert pdb_name == Path(name).with_suffix(".pdb").name
+        assert pe_files.pdb_identity(tmp_path / pdb_name) == (guid, age), f"{pdb_name} is not {name}'s"
+        expected.add(pdb_name)
+    assert zipped == expected
+
+
+def source_copy(target):
+    """The commit's files in another folder, sharing the pinned tools, the
+    interpreter's headers and zig's caches of this clone."""
+    listed = subprocess.run(["git", "ls-files", "-z"], cwd=ROOT, capture_output=True, check=True).stdout
+    for name in filter(None, listed.decode().split("\0")):
+        source, copy = ROOT / name, target / name
+        copy.parent.mkdir(parents=True, exist_ok=True)
+        if source.is_symlink():
+            copy.symlink_to(os.readlink(source))
+        elif source.exists():
+            copy.write_bytes(source.read_bytes())
+            copy.chmod(source.stat().st_mode)
+    (target / "build" / "windows").mkdir(parents=True)
+    for shared in ("tools", "sdk", "zig-cache"):
+        (target / "build" / "windows" / shared).symlink_to(ROOT / "build" / "windows" / shared)
+    return target
+
+
+def test_two_builds_of_one_commit_give_byte_identical_windows_modules(tmp_path):
+    first = windows_modules()
+    # Another source folder and build folder: neither path may reach the modules.
+    source = source_copy(tmp_path / "elsewhere")
+    done = subprocess.run([str(source / "tools" / "windows" / "build_wheel"), "build/windows/wheel", "dist"],
+                          cwd=source, capture_output=True, text=True, timeout=3600)
+    assert done.returncode == 0, done.stdout + done.stderr
+    [again] = (source / "dist").glob("*.whl")
+    with zipfile.ZipFile(again) as wheel:
+        second = {name: wheel.read(name) for name in wheel.namelist() if name.endswith(".pyd")}
+    assert second.keys() == first.keys()
+    for name in first:
+        assert second[name] == first[name], f"{name} differs between two builds"
