@@ -126,7 +126,7 @@ windows:
 	tools/windows/prepare_tools
 	tools/windows/prepare_sdk
 	$(WINDOWS_TOOLS)/python tools/windows/check_macro_names
-	tools/windows/build_wheel build/windows/wheel dist
+	tools/windows/build_wheel dist
 
 # The test-only programs for the Windows suite, built by the same toolchain
 # beside the wheel, never packed into it.
