@@ -3,6 +3,7 @@ difference, every name bound in a module's namespace is declared, every
 function takes the calling form its stub gives it, and the stubs a type
 checker finds beside the modules are these."""
 
+import json
 import shutil
 import sys
 import sysconfig
@@ -35,12 +36,21 @@ def test_stubtest_finds_no_difference(run_python, tmp_path, mypy_config):
 
 
 @pytest.mark.parametrize("module", sorted(STUBS))
-def test_every_name_of_the_namespace_is_declared(module, installer_module):
+def test_every_name_of_the_namespace_is_declared(module, run_python, tmp_path):
     # stubtest leaves out the imported modules and the datetime class;
-    # the stubs declare them as well, since a host may replace them.
-    runtime = sys.modules[module]
-    bound = {name for name in vars(runtime) if not (name.startswith("__") and name.endswith("__"))}
-    assert stub_public_names(module) == bound
+    # the stubs declare them as well, since a host may replace them. The
+    # namespace is read in a fresh interpreter: other tests of this session
+    # bind names of their own in the modules.
+    done = run_python(
+        f"""
+        import importlib, json, sys
+        sys._MEIPASS = {str(tmp_path)!r}
+        runtime = importlib.import_module({module!r})
+        print(json.dumps(sorted(name for name in vars(runtime) if not (name.startswith("__") and name.endswith("__")))))
+        """
+    )
+    # The installer reports on its empty unpack folder first: the names come last.
+    assert stub_public_names(module) == set(json.loads(done.stdout.splitlines()[-1]))
 
 
 def installed_stub(module):
