@@ -65,7 +65,10 @@ def test_the_window_shows_the_balance_curve_title_and_stake(graph):
     graph.update_graph("Tarvel", [0, 1, 2, 3, 4], [100, 90, 105, 95, 110], 10)
     graph.keep_alive()
     c = graph.canvas
-    assert c.winfo_viewable()
+    # Under Wine a window is never mapped while the running wineserver's
+    # desktop was made by a process without a display (another session's
+    # Wine process in the same prefix).
+    assert c.winfo_viewable(), "the window is not mapped"
     assert (c.winfo_width(), c.winfo_height()) == (Live_Graph.WIDTH, Live_Graph.HEIGHT)
     for text, colour in [("Tarvel", Live_Graph.TEXT), ("Stake: 10", Live_Graph.STAKE),
                          ("Balance: 110    Spins: 4", Live_Graph.MUTED)]:
