@@ -2,8 +2,10 @@
 imports, the function objects, re-imports and failed imports."""
 
 import importlib
+import importlib.util
 import sys
 import textwrap
+from pathlib import Path
 
 import pytest
 
@@ -86,9 +88,13 @@ def test_reimports_after_removal_hold_no_memory(run_python, counting_host, tmp_p
     # the batch's size; the import system's caches and free lists settle
     # within the first thousand imports, in bursts of up to a few hundred
     # blocks in one batch or another, so the least growth of three batches
-    # is the one compared. An import takes some milliseconds under Wine.
+    # is the one compared. Under Wine each path entry searched costs calls
+    # to the Wine server, which a loaded machine makes slow (some 75 ms an
+    # import with the module's folder last on the path, 9 ms with it first),
+    # so the module's own folder comes first.
     # PYTHONMALLOC=pymalloc: under malloc (the sanitizer run) the
     # interpreter counts no blocks.
+    folder = Path(importlib.util.find_spec(module).origin).parent  # found, not imported
     done = run_python(f"""
         import gc, sys
         sys._MEIPASS = {str(tmp_path)!r}  # no page for the installer to patch
@@ -106,7 +112,7 @@ def test_reimports_after_removal_hold_no_memory(run_python, counting_host, tmp_p
             after = reimport({REIMPORT_BATCH})
             print(after - before)
             before = after
-    """, path=[counting_host], host_layer=False, env={"PYTHONMALLOC": "pymalloc"})
+    """, path=[folder, counting_host], host_layer=False, env={"PYTHONMALLOC": "pymalloc"})
     growths = [int(line) for line in done.stdout.split()[-3:]]
     assert min(growths) < REIMPORT_BATCH // 3, f"blocks more after each {REIMPORT_BATCH} re-imports: {growths}"
 
