@@ -47,17 +47,18 @@ PyObject* probe_round2_floats(PyObject*, PyObject* values)
     });
 }
 
-
 // ---- the interrupt timer ------------------------------------------------------
 // A computation that never enters the interpreter holds its lock throughout,
 // so no Python thread can run to interrupt it; a native thread can, since
 // PyErr_SetInterruptEx needs no thread state. interrupt_after(seconds) starts
 // one that waits that long and then interrupts the main thread as Ctrl-C
 // does, unless the timer is cancelled first. The thread is joined when the
-// timer is cancelled: by cancel(), at the end of its with block, when the
-// timer object goes, and, for a timer that outlives the module, when the
-// module is freed. No thread is left to interrupt an interpreter that is
-// being torn down.
+// timer is cancelled: at the end of its with block, when the timer object
+// goes, and, for a timer that outlives the module, when the module is
+// freed. No thread is left to interrupt an interpreter that is
+// being torn down. (Tripped from another thread, the interrupt is seen by
+// PyErr_CheckSignals, as a long computation calls it; on POSIX the
+// interpreter's own loop may not see it before its next check.)
 
 class Alarm {
 public:
@@ -144,12 +145,6 @@ PyObject* probe_interrupt_after(PyObject* module, PyObject* seconds_object)
 
 Alarm& alarm_of(PyObject* timer) { return *reinterpret_cast<InterruptTimer*>(timer)->alarm; }
 
-PyObject* timer_cancel(PyObject* timer, PyObject*)
-{
-    alarm_of(timer).stop();
-    Py_RETURN_NONE;
-}
-
 PyObject* timer_enter(PyObject* timer, PyObject*) { return Py_NewRef(timer); }
 
 PyObject* timer_exit(PyObject* timer, PyObject*)
@@ -169,7 +164,6 @@ void timer_dealloc(PyObject* timer)
 }
 
 PyMethodDef timer_methods[] = {
-    {"cancel",    timer_cancel, METH_NOARGS,  nullptr},
     {"__enter__", timer_enter,  METH_NOARGS,  nullptr},
     {"__exit__",  timer_exit,   METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr}
