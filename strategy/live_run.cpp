@@ -43,6 +43,13 @@
 //                     if pause != 0 and round((spin - 1) % pause, 2) == 0: pause_now = True
 //         finish_run()
 //
+// publish(title, spins, balances, stake) stands for
+// live_graph.update_graph(title, spins, balances, stake); live_graph.keep_alive()
+// written out in place, so live_graph is read before the arguments are made.
+// Every `if liveStats:`, here, in the pause and at the end, tests liveStats
+// anew. When start-up found it false, live_graph was never bound, and a
+// later test that finds it true reaches the unbound variable: UnboundLocalError.
+//
 // A stake after a pause whose resynchronisation left the history unseeded is
 // skipped: its spin is never counted, so staking it would let the tracked
 // balance drift from the table's.
@@ -136,8 +143,7 @@ void start_up(RunState& run)
     run.spins = new_list();
     run.balances = new_list();
     wait_for_table(run);
-    run.live_stats = truth(a.liveStats);
-    if (run.live_stats) open_window(run);
+    if (live_stats(run)) open_window(run);
 }
 
 // ---- the betting loop -------------------------------------------------------------
@@ -154,7 +160,7 @@ bool may_play(const RunState& run)
 void select_and_stake(RunState& run)
 {
     add_sample(run);
-    if (run.live_stats) publish_progress(run);
+    if (live_stats(run)) publish_progress(run);
     choose_dozens(run);
     common::print_line(run.results);
     if (truth(run.first_round)) return;
@@ -238,9 +244,24 @@ void add_sample(RunState& run)
     common::append_to(run.balances, run.balance);
 }
 
+bool live_stats(const RunState& run) { return truth(run.args.liveStats); }
+
+Handle statistics_window(const RunState& run)
+{
+    if (!run.live_graph) {
+        PyErr_SetString(PyExc_UnboundLocalError,
+                        "cannot access local variable 'live_graph' where it is not associated with a value");
+        common::throw_python_error();
+    }
+    return run.live_graph;
+}
+
+// The window is reached before the stake is rounded, as
+// live_graph.update_graph(..., round(bet_amount, 2)) reaches it.
 void publish_progress(const RunState& run)
 {
-    publish(run.live_graph, names::strategy_name, run.spins, run.balances, Objects::round2(run.bet_amount));
+    Handle window = statistics_window(run);
+    publish(window, names::strategy_name, run.spins, run.balances, Objects::round2(run.bet_amount));
 }
 
 }  // namespace live

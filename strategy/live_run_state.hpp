@@ -45,8 +45,7 @@ struct RunState {
     Ref spins, balances;           // statistics samples, always of equal length
     Ref dozens;                    // the pair backed at the current spin
     Ref result;                    // the last winning number read
-    bool live_stats = false;       // the truth of liveStats
-    Ref live_graph;                // the statistics window, with live statistics only
+    Ref live_graph;                // the statistics window; unset until start-up makes it
 };
 
 // ---- steps, one file each -----------------------------------------------------
@@ -60,6 +59,14 @@ void choose_dozens(RunState& run);
 
 // spins.append(spins_counted); balances.append(balance)
 void add_sample(RunState& run);
+
+// `if liveStats:`: the truth of liveStats, tested anew wherever the run
+// asks, so that an object whose truth changes is obeyed at each place.
+bool live_stats(const RunState& run);
+
+// live_graph, or the UnboundLocalError of interpreted code when start-up
+// found liveStats false and never made the window.
+Handle statistics_window(const RunState& run);
 
 // The window's regular update: title "Tarvel", stake round(bet_amount, 2).
 void publish_progress(const RunState& run);

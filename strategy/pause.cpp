@@ -28,6 +28,7 @@
 //     Kestrune.click_at(screen_width / 2, screen_height / 2)
 //     pause_now = False
 //
+// publish is the window's update written out in place, as in live_run.cpp.
 // The keep-alive chip touches the table at most once per stretch of light
 // ticks, and only after the first 300 ticks, so that a long pause shows the
 // table some activity without a bet standing.
@@ -94,10 +95,11 @@ void count_down(RunState& run, bool& click)
         if (not_equal(a.casino, names::single_read_casino) && not_equal(a.table, names::instant_table)) {
             keep_alive_tick(run, tick, click);
         }
-        publish(run.live_graph, countdown_title(ticks - tick), run.spins, run.balances, run.bet_amount);
+        Handle window = statistics_window(run);
+        publish(window, countdown_title(ticks - tick), run.spins, run.balances, run.bet_amount);
         wait(0.8);
     }
-    publish(run.live_graph, names::strategy_name, run.spins, run.balances, run.bet_amount);
+    publish(statistics_window(run), names::strategy_name, run.spins, run.balances, run.bet_amount);
 }
 
 // After a pause whose betting window has closed, the history no longer
@@ -126,7 +128,7 @@ void take_pause(RunState& run)
 {
     bool click = true;
     select_smallest_chip(run);
-    if (run.live_stats) count_down(run, click);
+    if (live_stats(run)) count_down(run, click);
     resynchronise(run);
     click_screen_centre(run);
     wait(0.01);

@@ -93,7 +93,7 @@ void finish_run(RunState& run)
 {
     const RunArguments& a = run.args;
     add_sample(run);
-    if (run.live_stats) publish_progress(run);
+    if (live_stats(run)) publish_progress(run);
 
     run.result = outcome(run);
     Ref total_time = run_length(run);
@@ -106,9 +106,9 @@ void finish_run(RunState& run)
     host(names::save_data, row);
     send_report(run, run.result, total_time);
 
-    if (run.live_stats) {
+    if (live_stats(run)) {
         static Name run_method{"run"};
-        common::call_method(run.live_graph, run_method);
+        common::call_method(statistics_window(run), run_method);
     }
 }
 
