@@ -33,12 +33,11 @@
 // ticks, and only after the first 300 ticks, so that a long pause shows the
 // table some activity without a bet standing.
 
-#include <cstdio>
-
 #include "amount.hpp"
 #include "host_calls.hpp"
 #include "live_run_state.hpp"
 #include "statistics_feed.hpp"
+#include "unpacking.hpp"
 
 namespace tarvel::live {
 namespace {
@@ -57,7 +56,7 @@ void select_smallest_chip(RunState& run)
          a.version);
 }
 
-void keep_alive_tick(RunState& run, Py_ssize_t tick, bool& click)
+void keep_alive_tick(RunState& run, Handle tick, bool& click)
 {
     const RunArguments& a = run.args;
     const bool light = host_says(names::is_light, a.casino, a.table);
@@ -66,7 +65,7 @@ void keep_alive_tick(RunState& run, Py_ssize_t tick, bool& click)
         return;
     }
     if (!click) return;
-    if (tick > quiet_ticks) {
+    if (common::compare(tick, common::integer(quiet_ticks), Py_GT)) {
         host(names::click_on_black, a.casino, a.table);
         wait(0.2);
         host(names::click_at_undo, a.casino, a.table, run.balance, a.initial_balance);
@@ -74,31 +73,39 @@ void keep_alive_tick(RunState& run, Py_ssize_t tick, bool& click)
     click = false;
 }
 
-// "Pause: MM:SS" for the time left, each part with at least two digits.
-Ref countdown_title(Py_ssize_t seconds_left)
+// f"Pause: {minutes:02d}:{seconds:02d}"
+Ref countdown_title(Handle minutes, Handle seconds)
 {
-    const long long minutes = seconds_left / 60, seconds = seconds_left % 60;
-    char label[64];
-    std::snprintf(label, sizeof label, "Pause: %02lld:%02lld", minutes, seconds);
-    return common::text(label);
+    static Name two_digits{"02d"};
+    Ref minutes_text = check(PyObject_Format(minutes, two_digits.get()));
+    Ref seconds_text = check(PyObject_Format(seconds, two_digits.get()));
+    return check(PyUnicode_FromFormat("Pause: %U:%U", minutes_text.get(), seconds_text.get()));
 }
 
+// The ticks are the interpreter's integers, as range() gives them, and the
+// time left is worked out with them at every tick, so that a pause of any
+// whole number of minutes counts down, however many ticks it has.
 void count_down(RunState& run, bool& click)
 {
+    static Name divmod_name{"divmod"};
     const RunArguments& a = run.args;
-    Ref length = amount::multiply(run.pause_time, common::integer(60));
+    Ref sixty = common::integer(60);
     // range() gives the interpreter's error for a length that is no whole number.
-    Ref ticks_range = common::call(common::builtin(common::names::range), length);
-    const Py_ssize_t ticks = PyObject_Length(ticks_range.get());
-    if (ticks < 0) common::throw_python_error();
-    for (Py_ssize_t tick = 0; tick < ticks; ++tick) {
+    Ref make_range = common::builtin(common::names::range);
+    Ref ticks_range = common::call(make_range, amount::multiply(run.pause_time, sixty));
+    Ref ticks = check(PyObject_GetIter(ticks_range.get()));
+    while (Ref tick = Ref::steal(PyIter_Next(ticks.get()))) {
         if (not_equal(a.casino, names::single_read_casino) && not_equal(a.table, names::instant_table)) {
             keep_alive_tick(run, tick, click);
         }
+        Ref divide = common::builtin(divmod_name);
+        Ref seconds_left = amount::subtract(amount::multiply(run.pause_time, sixty), tick);
+        auto [minutes, seconds] = unpack<2>(common::call(divide, seconds_left, sixty));
         Handle window = statistics_window(run);
-        publish(window, countdown_title(ticks - tick), run.spins, run.balances, run.bet_amount);
+        publish(window, countdown_title(minutes, seconds), run.spins, run.balances, run.bet_amount);
         wait(0.8);
     }
+    if (PyErr_Occurred()) common::throw_python_error();
     publish(statistics_window(run), names::strategy_name, run.spins, run.balances, run.bet_amount);
 }
 

@@ -2,6 +2,9 @@
 the resynchronisation with the table, the screen-centre clicks, and the
 stake that waited for it."""
 
+import json
+import sys
+
 import pytest
 
 from live_run_fakes import CASINO, CURRENCY, TABLE, VERSION, LiveRun, call, host, publish, sleep
@@ -204,3 +207,54 @@ def test_a_pause_length_that_is_no_whole_number_fails_when_the_countdown_is_buil
 def test_without_live_statistics_any_pause_length_is_accepted(live):
     run_with_pause(live, pause_time=1.5, table=SIMULATOR)
     assert pause_of(live) == chip(table=SIMULATOR) + CENTRE
+
+
+class CountdownStopped(Exception):
+    pass
+
+
+def stop_at_the_third_tick(live):
+    """Ends a countdown too long to wait for at its third tick; the titles
+    shown go to the list returned."""
+    titles = []
+
+    def update_graph(title, spins, balances, stake):
+        if title.startswith("Pause"):
+            titles.append(title)
+        if len(titles) == 3:
+            raise CountdownStopped
+    live.answer("window.update_graph", call=update_graph)
+    return titles
+
+
+@pytest.mark.parametrize("mins, shown", [
+    # from the settings form, as the form writes it
+    ("99999999999999999999", ["Pause: 99999999999999999999:00", "Pause: 99999999999999999998:59",
+                              "Pause: 99999999999999999998:58"]),
+    # more ticks than a machine integer holds, by one tick and by far
+    (sys.maxsize // 60 + 1, ["Pause: 153722867280912931:00", "Pause: 153722867280912930:59",
+                             "Pause: 153722867280912930:58"]),
+    (2 ** 64, ["Pause: 18446744073709551616:00", "Pause: 18446744073709551615:59",
+               "Pause: 18446744073709551615:58"]),
+    (sys.maxsize // 60, ["Pause: 153722867280912930:00", "Pause: 153722867280912929:59",
+                         "Pause: 153722867280912929:58"]),
+])
+def test_a_pause_of_any_whole_number_of_minutes_counts_down_from_its_length(live, monkeypatch, tmp_path, mins,
+                                                                              shown):
+    number = [1, mins, "FTW"]
+    if isinstance(mins, str):
+        monkeypatch.setenv("APPDATA", str(tmp_path))
+        settings_file = tmp_path / "Orvane_Roulette" / "form_data.txt"
+        settings_file.parent.mkdir()
+        settings_file.write_text(json.dumps({"pause": "1", "mins": mins, "options_Tarvel": "FTW"}))
+        number = 0
+    titles = stop_at_the_third_tick(live)
+    with pytest.raises(CountdownStopped):
+        live.run(number=number, table=SIMULATOR, goal=10, liveStats=True)
+    assert titles == shown
+    assert live.names().count("Kestrune.is_light") == 1 + 3       # start-up, then one look per tick
+
+
+def test_a_pause_of_minus_any_number_of_minutes_has_no_ticks(live):
+    run_with_pause(live, pause_time=-10 ** 20, table=SIMULATOR, liveStats=True)
+    assert pause_of(live) == chip(table=SIMULATOR) + publish("Tarvel", [0, 1], [100, 105.0], 10) + CENTRE
