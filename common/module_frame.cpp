@@ -1,6 +1,7 @@
 #include "module_frame.hpp"
 
 #include "error.hpp"
+#include "names.hpp"
 #include "ref.hpp"
 #include "traceback.hpp"
 
@@ -151,7 +152,12 @@ int ModuleFrame::exec(PyObject* module, void (*body)(PyObject* globals)) noexcep
     case ExecStart::failed: return fail_exec();
     case ExecStart::run_body: break;
     }
-    if (run_translating([&] { body(globals_); })) return 0;
+    if (run_translating([&] {
+            Name::intern_all();
+            body(globals_);
+        })) {
+        return 0;
+    }
     return fail_exec();
 }
 

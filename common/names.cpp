@@ -30,6 +30,11 @@ Ref found_in(Handle namespace_dict, Name& name)
 
 }  // namespace
 
+void Name::intern_all()
+{
+    for (const Name* name = registered_; name != nullptr; name = name->next_) name->get();
+}
+
 Ref global_in(Handle globals, Name& name)
 {
     if (Ref found = found_in(globals, name)) return found;

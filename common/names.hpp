@@ -18,10 +18,13 @@
 
 namespace common {
 
-// An interned string made on first use and kept for the process.
+// An interned string kept for the process. Every name declared at namespace
+// scope is made when the module executes (intern_all), so that code which
+// must not allocate (a dict watcher) can compare with it; a name declared
+// inside a function is made at its first use.
 class Name {
 public:
-    constexpr explicit Name(const char* text) noexcept : text_(text) {}
+    explicit Name(const char* text) noexcept : text_(text), next_(registered_) { registered_ = this; }
     Name(const Name&) = delete;
     Name& operator=(const Name&) = delete;
 
@@ -32,9 +35,18 @@ public:
     }
     operator Handle() const { return get(); }
 
+    // The interned object, or nullptr if it is not made yet; never allocates.
+    PyObject* made() const noexcept { return object_; }
+
+    // Makes every name declared so far; throws on failure.
+    static void intern_all();
+
 private:
     const char* text_;
     mutable PyObject* object_ = nullptr;
+    Name* next_;
+    // Zero-initialised before any name's constructor runs.
+    static inline Name* registered_ = nullptr;
 };
 
 // The built-in functions the modules call, and the module both import.

@@ -84,12 +84,16 @@ public:
         // here, between two spins, as between two statements of a loop.
         if (++spins_ % signal_check_spins == 0) common::check_status(PyErr_CheckSignals());
 
-        Ref result = check(PyObject_Vectorcall(lookups_.spin_wheel(), nullptr, 0, nullptr));
-        PyObject* classify = lookups_.get_dozen();
+        // Each callable is held for its call alone, and let go right after it
+        // returns, as the interpreted code does.
+        Ref result = check(PyObject_Vectorcall(lookups_.spin_wheel().get(), nullptr, 0, nullptr));
+        Ref classify = lookups_.get_dozen();
         // The per-spin call of the module's own get_dozen is skipped (an
         // identity test), which `make bench` shows to pay.
-        if (classify == own_get_dozen_) return own_dozen_wins(result);
-        return is_backed_dozen(common::call(classify, result));
+        if (classify.get() == own_get_dozen_) return own_dozen_wins(result);
+        Ref dozen = common::call(classify, result);
+        classify = Ref();
+        return is_backed_dozen(dozen);
     }
 
 private:

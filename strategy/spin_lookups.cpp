@@ -18,13 +18,13 @@ SpinLookups* active_calls = nullptr;
 int watcher_id = -1;
 int watcher_users = 0;
 
-// Marks stale every cached answer the change may touch. It runs inside the
+// Marks stale every cached answer the event may touch. It runs inside the
 // dict operation: no Python code, no allocation, no failure.
-int on_dict_event(PyDict_WatchEvent, PyObject* dict, PyObject* key, PyObject*) noexcept
+int on_dict_event(PyDict_WatchEvent event, PyObject* dict, PyObject* key, PyObject*) noexcept
 {
     for (SpinLookups* call = active_calls; call != nullptr;) {
         SpinLookups* next = call->next_active();
-        call->dict_changed(dict, key);
+        call->dict_changed(event, dict, key);
         call = next;
     }
     return 0;
@@ -52,14 +52,26 @@ void give_back_watcher() noexcept
 
 // Whether `key` may be `name`: an answer is kept only for a key that cannot
 // be equal to it. Interned strs are equal only when identical; any other str
-// is compared; anything else may compare equal and counts as a change.
-bool may_be(PyObject* key, Name& name) noexcept
+// is compared; anything else may compare equal and counts as a change. The
+// names are made when the module executes, so this only compares.
+bool may_be(PyObject* key, const Name& name) noexcept
 {
-    PyObject* wanted = name.get();
-    if (key == nullptr || key == wanted) return true;
+    PyObject* wanted = name.made();
+    if (key == nullptr || wanted == nullptr || key == wanted) return true;
     if (!PyUnicode_CheckExact(key)) return true;
     if (PyUnicode_CHECK_INTERNED(key)) return false;
     return PyUnicode_Compare(key, wanted) == 0;
+}
+
+// Whether every key of `dict` is an exact str, whose comparisons run no code.
+bool only_exact_str_keys(PyObject* dict) noexcept
+{
+    Py_ssize_t position = 0;
+    PyObject* key = nullptr;
+    while (PyDict_Next(dict, &position, &key, nullptr)) {
+        if (!PyUnicode_CheckExact(key)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -110,99 +122,135 @@ void SpinLookups::unwatch(PyObject* dict) noexcept
 {
     for (SpinLookups* call = active_calls; call != nullptr; call = call->next_active_) {
         if (call == this) continue;
-        if (call->namespace_ == dict || call->percentages_dict_.get() == dict) return;
+        if (call->namespace_ == dict || call->percentages_dict_ == dict) return;
     }
     if (PyDict_Unwatch(watcher_id, dict) < 0) PyErr_Clear();
 }
 
-void SpinLookups::dict_changed(PyObject* dict, PyObject* key) noexcept
+void SpinLookups::dict_changed(PyDict_WatchEvent event, PyObject* dict, PyObject* key) noexcept
 {
+    if (event == PyDict_EVENT_DEALLOCATED) {
+        // Only Percentages' __dict__ can go during a call: the namespace
+        // lives as long as the process. Nothing of it may be touched again.
+        if (dict == percentages_dict_) {
+            percentages_dict_ = nullptr;
+            spin_wheel_fresh_ = false;
+        }
+        return;
+    }
+    // An added key that is no exact str, or keys copied in from another dict.
+    const bool keys_to_check = event == PyDict_EVENT_CLONED || (event == PyDict_EVENT_ADDED && !PyUnicode_CheckExact(key));
     if (dict == namespace_) {
+        if (keys_to_check) namespace_keys_.checked = false;
         if (may_be(key, percentages_name)) percentages_fresh_ = false;
         if (may_be(key, get_dozen_name)) get_dozen_fresh_ = false;
     }
-    if (dict == percentages_dict_.get() && may_be(key, spin_wheel_name)) spin_wheel_fresh_ = false;
+    if (dict == percentages_dict_) {
+        if (keys_to_check) percentages_keys_.checked = false;
+        if (may_be(key, spin_wheel_name)) spin_wheel_fresh_ = false;
+    }
 }
 
-void SpinLookups::watch_percentages_dict(PyObject* dict) noexcept
+// Whether answers from a watched `dict` may be cached: its keys are all exact
+// strs, looked at again after an insertion that may have changed that.
+bool SpinLookups::cacheable(PyObject* dict, WatchedKeys& keys) noexcept
 {
-    if (PyDict_Watch(watcher_id, dict) < 0) {
+    if (!keys.checked) {
+        keys.exact = only_exact_str_keys(dict);
+        keys.checked = true;
+    }
+    return keys.exact;
+}
+
+// Percentages' __dict__ is watched while Percentages is a cached exact module.
+void SpinLookups::follow_percentages(PyObject* percentages) noexcept
+{
+    PyObject* attributes = percentages != nullptr && PyModule_CheckExact(percentages) ? PyModule_GetDict(percentages)
+                                                                                      : nullptr;
+    if (attributes == percentages_dict_) return;
+    unwatch_percentages_dict();
+    if (attributes == nullptr) return;
+    if (PyDict_Watch(watcher_id, attributes) < 0) {
         PyErr_Clear();
         return;
     }
-    percentages_dict_ = Ref::borrow(dict);
+    percentages_dict_ = attributes;
+    percentages_keys_ = WatchedKeys{};
 }
 
 void SpinLookups::unwatch_percentages_dict() noexcept
 {
-    if (!percentages_dict_) return;
-    Ref dict = std::move(percentages_dict_);
+    PyObject* dict = percentages_dict_;
+    if (dict == nullptr) return;
+    percentages_dict_ = nullptr;
+    spin_wheel_fresh_ = false;
     // Percentages may be the module itself, whose namespace stays watched.
-    if (dict.get() != namespace_) unwatch(dict.get());
+    if (dict != namespace_) unwatch(dict);
 }
 
 // ---- the look-ups ----------------------------------------------------------------
 
-// name from the namespace, else the builtins; `cached` tells whether the
-// answer may stand until the watcher marks it stale (an entry of the
-// watched namespace).
-Ref SpinLookups::look_up_global(Name& name, bool& cached)
+// name from the namespace, else the builtins, as a new reference. When it is
+// an entry of the watched namespace with exact-str keys, the entry is also
+// kept borrowed in `cached`, fresh until the watcher says otherwise.
+Ref SpinLookups::look_up_global(Name& name, PyObject*& cached, bool& fresh)
 {
-    PyObject* found = PyDict_GetItemWithError(namespace_, name.get());  // borrowed
-    if (found == nullptr && PyErr_Occurred()) common::throw_python_error();
-    cached = watching_ && found != nullptr;
-    return found != nullptr ? Ref::borrow(found) : common::global_in(namespace_, name);
-}
-
-// Percentages from the namespace (or the builtins, then uncached), and with
-// it the dict that holds its spin_wheel when it is an exact module.
-void SpinLookups::resolve_percentages()
-{
-    // A stale answer is released here, outside the watcher.
-    percentages_ = look_up_global(percentages_name, percentages_fresh_);
-    spin_wheel_fresh_ = false;
-
-    PyObject* attributes = nullptr;
-    if (percentages_fresh_ && PyModule_CheckExact(percentages_.get())) attributes = PyModule_GetDict(percentages_.get());
-    if (attributes != percentages_dict_.get()) {
-        unwatch_percentages_dict();
-        if (attributes != nullptr) watch_percentages_dict(attributes);
+    fresh = false;
+    if (watching_ && cacheable(namespace_, namespace_keys_)) {
+        // Exact-str keys: the look-up runs no code.
+        PyObject* found = PyDict_GetItemWithError(namespace_, name.get());  // borrowed
+        if (found != nullptr) {
+            cached = found;
+            fresh = true;
+            return Ref::borrow(found);
+        }
+        if (PyErr_Occurred()) common::throw_python_error();
     }
+    // The whole way: the namespace (whose keys may compare by running code),
+    // then the builtins.
+    return common::global_in(namespace_, name);
 }
 
-PyObject* SpinLookups::spin_wheel()
+Ref SpinLookups::spin_wheel()
 {
-    if (!percentages_fresh_) resolve_percentages();
-    PyObject* host = percentages_.get();
+    // Held for the attribute look-up, as the interpreted code holds it; its
+    // release, at the return, comes before the call.
+    Ref percentages;
+    if (percentages_fresh_) {
+        percentages = Ref::borrow(percentages_);
+    } else {
+        percentages = look_up_global(percentages_name, percentages_, percentages_fresh_);
+        spin_wheel_fresh_ = false;
+        follow_percentages(percentages_fresh_ ? percentages.get() : nullptr);
+    }
+    PyObject* host = percentages.get();
     // A module whose __class__ was assigned finds its attributes elsewhere:
     // the type is looked at at every spin.
-    const bool in_watched_dict = percentages_dict_ && PyModule_CheckExact(host);
-    if (in_watched_dict && spin_wheel_fresh_) return spin_wheel_.get();
+    const bool in_watched_dict = percentages_dict_ != nullptr && PyModule_CheckExact(host)
+                                 && cacheable(percentages_dict_, percentages_keys_);
+    if (in_watched_dict && spin_wheel_fresh_) return Ref::borrow(spin_wheel_);
 
     spin_wheel_fresh_ = false;
-    spin_wheel_ = Ref();
     if (in_watched_dict) {
         // A plain module keeps its attributes in its namespace, and the module
         // type (like object) has no attribute of such a name that could take
         // precedence, so reading the namespace is what attribute access does.
-        PyObject* found = PyDict_GetItemWithError(percentages_dict_.get(), spin_wheel_name.get());  // borrowed
-        if (found == nullptr && PyErr_Occurred()) common::throw_python_error();
+        PyObject* found = PyDict_GetItemWithError(percentages_dict_, spin_wheel_name.get());  // borrowed
         if (found != nullptr) {
-            spin_wheel_ = Ref::borrow(found);
+            spin_wheel_ = found;
             spin_wheel_fresh_ = true;
-            return spin_wheel_.get();
+            return Ref::borrow(found);
         }
+        if (PyErr_Occurred()) common::throw_python_error();
     }
     // The whole way: a module's __getattr__, any other object, the error.
-    spin_wheel_ = common::get_attribute(host, spin_wheel_name);
-    return spin_wheel_.get();
+    return common::get_attribute(host, spin_wheel_name);
 }
 
-PyObject* SpinLookups::get_dozen()
+Ref SpinLookups::get_dozen()
 {
-    if (get_dozen_fresh_) return get_dozen_.get();
-    get_dozen_ = look_up_global(get_dozen_name, get_dozen_fresh_);
-    return get_dozen_.get();
+    if (get_dozen_fresh_) return Ref::borrow(get_dozen_);
+    return look_up_global(get_dozen_name, get_dozen_, get_dozen_fresh_);
 }
 
 }  // namespace tarvel::simulation

@@ -1,19 +1,30 @@
-// The three look-ups of every simulated spin, cached while nothing they
-// read has changed.
+// The three look-ups of every simulated spin, answered without a dict
+// look-up while nothing they read has changed.
 //
 //     result = Percentages.spin_wheel()     # Percentages: the module's namespace
 //     dozen = get_dozen(result)             # get_dozen: the module's namespace
 //
 // Each look-up keeps its meaning and its place in the spin: a replacement of
 // Tarvel.Percentages, of Percentages.spin_wheel or of Tarvel.get_dozen, made
-// at any moment (from inside spin_wheel too), is seen at the next look-up of
-// that name. A cached answer stands for a dict entry: the module's namespace
-// and, when Percentages is an exact module, its __dict__. Both dicts are
-// watched (PyDict_Watch) for the length of one call; a change of a watched
-// entry marks the answer stale, and the next look-up resolves it afresh.
-// Whatever lies outside that chain (a Percentages that is no exact module, a
-// name served by the builtins or by a module's __getattr__) is looked up the
-// whole way at every spin, and so is everything when no dict watcher is free.
+// at any moment (from inside spin_wheel, or by a finalizer), is seen at the
+// next look-up of that name.
+//
+// A look-up hands out a new reference, which the caller holds exactly as
+// long as the interpreted code would: Percentages for the attribute look-up,
+// spin_wheel and get_dozen for their calls. Between spins nothing is held:
+// a cached answer is a borrowed pointer to the value of a dict entry, and it
+// stands only while the dict watcher has not reported a change of that entry
+// (the watcher runs before an entry changes, and when a watched dict is
+// deallocated). So an old value goes exactly when the interpreted code lets it
+// go, and whatever its release runs is followed by a fresh look-up.
+//
+// The watched dicts are the module's namespace and, when Percentages is an
+// exact module, its __dict__, for the length of one call. As CPython's own
+// global caches, only a dict whose keys are all exact strs is cached: any
+// other key may compare by running code, at every look-up. Whatever lies
+// outside that chain (a Percentages that is no exact module, a name served by
+// the builtins or by a module's __getattr__) is looked up the whole way at
+// every spin, and so is everything when no dict watcher is free.
 #pragma once
 
 #include <Python.h>
@@ -29,38 +40,43 @@ public:
     SpinLookups(const SpinLookups&) = delete;
     SpinLookups& operator=(const SpinLookups&) = delete;
 
-    // Percentages.spin_wheel, as the attribute look-up finds it now
-    // (borrowed: valid until the next look-up).
-    PyObject* spin_wheel();
-    // get_dozen, as the module's namespace holds it now (borrowed: valid
-    // until the next look-up).
-    PyObject* get_dozen();
+    // Percentages.spin_wheel, as the attribute look-up finds it now.
+    Ref spin_wheel();
+    // get_dozen, as the module's namespace (or the builtins) holds it now.
+    Ref get_dozen();
 
-    // For the watcher: a watched dict changed at `key` (NULL: any key).
-    void dict_changed(PyObject* dict, PyObject* key) noexcept;
+    // For the watcher: a watched dict is about to change at `key` (NULL: any
+    // key), or is being deallocated.
+    void dict_changed(PyDict_WatchEvent event, PyObject* dict, PyObject* key) noexcept;
     SpinLookups* next_active() const noexcept { return next_active_; }
 
 private:
+    // A watched dict whose answers may be cached while its keys are all exact strs.
+    struct WatchedKeys {
+        bool checked = false;  // the keys were looked at since the last insertion that may have changed that
+        bool exact = false;
+    };
+
     void link() noexcept;
     void unlink() noexcept;
     void unwatch(PyObject* dict) noexcept;
-    Ref look_up_global(Name& name, bool& cached);
-    void resolve_percentages();
-    void watch_percentages_dict(PyObject* dict) noexcept;
+    bool cacheable(PyObject* dict, WatchedKeys& keys) noexcept;
+    Ref look_up_global(Name& name, PyObject*& cached, bool& fresh);
+    void follow_percentages(PyObject* percentages) noexcept;
     void unwatch_percentages_dict() noexcept;
 
     PyObject* namespace_;            // borrowed: the module's, kept for the process
     bool watching_ = false;          // holds the watcher and watches the namespace
+    WatchedKeys namespace_keys_;
 
-    // Percentages and its spin_wheel, valid while percentages_fresh_.
-    Ref percentages_;
-    Ref percentages_dict_;           // watched, held so that it stays alive while watched
-    Ref spin_wheel_;                 // empty: look it up the whole way
+    // Borrowed answers, each valid while its flag stays set.
+    PyObject* percentages_ = nullptr;       // the namespace's entry
     bool percentages_fresh_ = false;
+    PyObject* percentages_dict_ = nullptr;  // its __dict__, watched; forgotten when deallocated
+    WatchedKeys percentages_keys_;
+    PyObject* spin_wheel_ = nullptr;        // that dict's entry
     bool spin_wheel_fresh_ = false;
-
-    // get_dozen, valid while get_dozen_fresh_.
-    Ref get_dozen_;
+    PyObject* get_dozen_ = nullptr;         // the namespace's entry
     bool get_dozen_fresh_ = false;
 
     SpinLookups* next_active_ = nullptr;  // the calls in progress, for the watcher
