@@ -202,3 +202,33 @@ def test_percentages_may_be_the_module_itself(sides, monkeypatch):
         namespace.Percentages = namespace
         results[namespace.__name__] = (namespace.Tarvel_Percentage(*AMOUNTS, "me", True), first.drawn, later.drawn)
     assert results["Tarvel"] == results[sides.__name__]
+
+
+def test_the_watcher_allocates_nothing_even_at_the_processs_first_spin(run_python):
+    """A change of the namespace inside the very first spin_wheel call of the
+    process, while every allocation fails: the watcher only compares with
+    names made when the module executed."""
+    pytest.importorskip("_testcapi", reason="the interpreter's test module is not installed")
+    done = run_python(
+        """
+        import types, _testcapi
+        import Tarvel
+        module = types.ModuleType("Percentages")
+        first = True
+        def spin_wheel():
+            global first
+            if first:
+                first = False
+                kestrune = Tarvel.Kestrune
+                _testcapi.set_nomemory(0, 0)
+                Tarvel.Kestrune = None          # an entry of the watched namespace changes
+                Tarvel.Kestrune = kestrune
+                _testcapi.remove_mem_hooks()
+            return 5
+        module.spin_wheel = spin_wheel
+        Tarvel.Percentages = module
+        print(Tarvel.Tarvel_Simulator(5, 100, 10, 20))
+        """,
+        check=False,
+    )
+    assert (done.returncode, done.stdout) == (0, "yes\n"), done.stderr
