@@ -1,37 +1,74 @@
 // The rewrite, as the module's code would write it:
 //
-//     target = os.path.realpath(file_path)
-//     with open(target, 'rb+'): pass            # may the file itself be written?
-//     permission_bits = os.stat(target).st_mode & 0o7777
-//     descriptor, temporary = tempfile.mkstemp(None, None, os.path.dirname(target))
+//     with open(file_path, 'ab'): pass        # may the file be written (or made)?
+//     temporary = None
+//     try:
+//         target = os.path.realpath(file_path)
+//         original = os.stat(target)
+//         if original.st_nlink <= 1:           # else its other names must see the text
+//             descriptor, temporary = tempfile.mkstemp(None, None, os.path.dirname(target))
+//     except OSError as error:
+//         if not refused(error): raise naming_file_path(error)
+//         rewrite_in_place(); return
+//     if temporary is None:
+//         rewrite_in_place(); return
+//     in_place = False
 //     try:
 //         os.close(descriptor)
 //         with open(temporary, 'w') as file:
 //             for piece in pieces: file.write(piece)
 //             file.flush()
 //             os.fsync(file.fileno())
-//         os.chmod(temporary, permission_bits)
 //         try:
+//             made = os.stat(temporary)
+//             if (made.st_uid, made.st_gid) != (original.st_uid, original.st_gid):
+//                 os.chown(temporary, original.st_uid, original.st_gid)
+//             os.chmod(temporary, original.st_mode & 0o7777)
 //             os.replace(temporary, target)
-//         except PermissionError:       # the swap is refused, writing may not be
-//             with open(target, 'w') as file:
-//                 for piece in pieces: file.write(piece)
-//             os.remove(temporary)          # (an error here is ignored)
-//     except BaseException:
+//         except OSError as error:
+//             if not refused(error): raise
+//             in_place = True
+//             rewrite_in_place()
+//             os.remove(temporary)              # (an error here is ignored)
+//     except BaseException as error:
 //         if the descriptor was not closed: os.close(descriptor)   # (ignored)
 //         if the copy was opened: file.close()                       # (ignored)
 //         try: os.remove(temporary)
 //         except BaseException: pass   # the first error is the one raised
-//         raise
+//         raise error if in_place else naming_file_path(error)
 //
-// Windows refuses the swap over a file that another program holds open
-// without delete sharing (a page open in the host), and Linux refuses it in
-// a directory that may not be written; the file itself can still be
-// written then, which is what the rewrite in place does. A temporary file
-// that is still open cannot be removed on Windows: it is closed first.
+// where
+//
+//     def rewrite_in_place():
+//         with open(file_path, 'w') as file:
+//             for piece in pieces: file.write(piece)
+//
+//     def refused(error):    # the copy cannot stand for the file here
+//         return isinstance(error, PermissionError) or error.errno in (errno.EROFS, errno.EBUSY, errno.EXDEV)
+//
+//     def naming_file_path(error):
+//         if isinstance(error, OSError) and error.filename is not None:
+//             error.filename = os.fspath(file_path)
+//             del error.filename2
+//         return error
+//
+// The copy and the swap only guard the file against being left cut short;
+// they never make the rewrite fail where writing in place succeeds. So the
+// file is written in place whenever the copy cannot be made or swapped in:
+// a directory that may not be written (or is read-only) while the file may
+// be, a swap refused (Windows refuses it over a file that another program
+// holds open without delete sharing) or impossible (a file mounted on its
+// own, another file system), an owner or group the process cannot give the
+// copy; and when the swap would change what the file is, for a file with
+// other names. Any other failure of the copy (no space, an I/O error, no
+// memory) is reported and the file kept: writing in place would then cut it
+// short. Every error names the file as the caller gave it, as writing in
+// place would, never the copy or the resolved path. A temporary file that
+// is still open cannot be removed on Windows: it is closed first.
 
 #include "text_file.hpp"
 
+#include <initializer_list>
 #include <utility>
 
 #include "../common/files.hpp"
@@ -42,12 +79,13 @@ namespace {
 using common::call;
 using common::call_method;
 using common::check;
+using common::check_status;
 using common::get_attribute;
 
 Name close_name{"close"};
 Name read_mode{"r"};
 Name write_mode{"w"};
-Name update_mode{"rb+"};
+Name append_mode{"ab"};
 
 Ref read_whole(PyObject* file_path, Name& how)
 {
@@ -57,6 +95,60 @@ Ref read_whole(PyObject* file_path, Name& how)
 }
 
 Ref item(PyObject* sequence, Py_ssize_t index) { return check(PySequence_GetItem(sequence, index)); }
+
+bool equal(Handle left, Handle right) { return check_status(PyObject_RichCompareBool(left, right, Py_EQ)) != 0; }
+
+// Whether `error` says that the copy cannot stand for the file here, so
+// that the file is to be written in place. The numbers are the
+// interpreter's own: they differ between platforms.
+bool refuses_copy(PyObject* error)
+{
+    static Name errno_name{"errno"}, read_only{"EROFS"}, busy{"EBUSY"}, other_device{"EXDEV"};
+    if (PyErr_GivenExceptionMatches(error, PyExc_PermissionError)) return true;
+    if (!PyErr_GivenExceptionMatches(error, PyExc_OSError)) return false;
+    Ref number = get_attribute(error, errno_name);
+    Ref codes = check(PyImport_ImportModule("errno"));
+    for (Name* code : {&read_only, &busy, &other_device}) {
+        if (equal(number, get_attribute(codes, *code))) return true;
+    }
+    return false;
+}
+
+// Takes the pending error into `refusal` when it refuses the copy;
+// otherwise leaves it pending and answers false.
+bool take_refusal(Ref& refusal)
+{
+    Ref error = Ref::steal(PyErr_GetRaisedException());
+    bool refused = false;
+    if (!common::run_translating([&] { refused = refuses_copy(error.get()); })) {
+        common::raise_in_context_of(std::move(error));
+    }
+    if (!refused) {
+        PyErr_SetRaisedException(error.release());
+        return false;
+    }
+    refusal = std::move(error);
+    return true;
+}
+
+// Raises the pending error; an OSError that names a file (the copy, the
+// resolved path) names `file_path` as given instead, alone.
+[[noreturn]] void raise_naming(PyObject* file_path)
+{
+    static Name filename{"filename"}, filename2{"filename2"};
+    if (!PyErr_ExceptionMatches(PyExc_OSError)) common::throw_python_error();
+    Ref error = Ref::steal(PyErr_GetRaisedException());
+    if (!common::run_translating([&] {
+            if (get_attribute(error, filename).get() == Py_None) return;
+            Ref given = check(PyOS_FSPath(file_path));
+            check_status(PyObject_SetAttr(error.get(), filename.get(), given.get()));
+            check_status(PyObject_DelAttr(error.get(), filename2.get()));
+        })) {
+        common::raise_in_context_of(std::move(error));
+    }
+    PyErr_SetRaisedException(error.release());
+    common::throw_python_error();
+}
 
 }  // namespace
 
@@ -74,27 +166,14 @@ Ref read_text(PyObject* file_path)
 
 void replace_contents(PyObject* file_path, PyObject* pieces)
 {
-    static Name path_name{"path"}, realpath{"realpath"}, dirname{"dirname"}, stat{"stat"},
-        st_mode{"st_mode"}, mkstemp{"mkstemp"}, write{"write"}, flush{"flush"}, fileno{"fileno"}, fsync{"fsync"},
-        chmod{"chmod"}, replace{"replace"}, remove{"remove"};
+    static Name path_name{"path"}, realpath{"realpath"}, dirname{"dirname"}, stat{"stat"}, st_mode{"st_mode"},
+        st_nlink{"st_nlink"}, st_uid{"st_uid"}, st_gid{"st_gid"}, mkstemp{"mkstemp"}, write{"write"},
+        flush{"flush"}, fileno{"fileno"}, fsync{"fsync"}, chown{"chown"}, chmod{"chmod"}, replace{"replace"},
+        remove{"remove"};
 
-    Ref os = global(common::names::os);
-    Ref os_path = get_attribute(os.get(), path_name);
-    // Writing in place goes through a link to the file it names: so does the
-    // replacement, which would otherwise put a plain file where the link was.
-    Ref target = call_method(os_path.get(), realpath, file_path);
-    // Renaming needs only the directory's permission; a file that writing in
-    // place could not open stays refused, with the interpreter's own error.
-    common::with_open(target, update_mode, [](Handle) {});
-    Ref mode = get_attribute(call_method(os.get(), stat, target.get()).get(), st_mode);
-    Ref mask = check(PyLong_FromLong(07777));
-    Ref permission_bits = check(PyNumber_And(mode.get(), mask.get()));
-
-    Ref directory = call_method(os_path.get(), dirname, target.get());
-    Ref tempfile = check(PyImport_ImportModule("tempfile"));
-    Ref made = call_method(tempfile.get(), mkstemp, Py_None, Py_None, directory.get());
-    Ref descriptor = item(made.get(), 0);
-    Ref temporary = item(made.get(), 1);
+    // A file that writing in place could not open (or make) stays refused,
+    // with the interpreter's own error; the copy needs only the directory.
+    common::with_open(file_path, append_mode, [](Handle) {});
 
     const auto write_pieces = [&](Handle file) {
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(pieces); ++i) {
@@ -102,11 +181,64 @@ void replace_contents(PyObject* file_path, PyObject* pieces)
             call_method(file, write, piece.get());
         }
     };
+    const auto rewrite_in_place = [&] { common::with_open(file_path, write_mode, write_pieces); };
+    // After a refusal an error of the rewrite in place has the refusal as
+    // its context, as in an except block.
+    const auto rewrite_in_place_after = [&](Ref refusal) {
+        if (!common::run_translating(rewrite_in_place)) common::raise_in_context_of(std::move(refusal));
+    };
+
+    Ref os;
+    Ref target;
+    Ref original;  // os.stat of the file
+    Ref made;      // what mkstemp returned, unless the file is written in place
+    Ref refusal;   // why the copy gave way, when it was refused
+    if (!common::run_translating([&] {
+            os = global(common::names::os);
+            Ref os_path = get_attribute(os, path_name);
+            // Writing in place goes through a link to the file it names: so
+            // does the swap, which would otherwise put a plain file where
+            // the link was.
+            target = call_method(os_path, realpath, file_path);
+            original = call_method(os, stat, target);
+            Ref links = get_attribute(original, st_nlink);
+            Ref one = check(PyLong_FromLong(1));
+            if (check_status(PyObject_RichCompareBool(links.get(), one.get(), Py_GT)) != 0) return;
+            Ref directory = call_method(os_path, dirname, target);
+            Ref tempfile = check(PyImport_ImportModule("tempfile"));
+            made = call_method(tempfile, mkstemp, Py_None, Py_None, directory);
+        })) {
+        if (!take_refusal(refusal)) raise_naming(file_path);
+        rewrite_in_place_after(std::move(refusal));
+        return;
+    }
+    if (!made) {
+        rewrite_in_place();
+        return;
+    }
+
+    Ref descriptor = item(made.get(), 0);
+    Ref temporary = item(made.get(), 1);
     // The temporary copy is gone afterwards; a failed removal is not the
     // rewrite's error.
     const auto remove_temporary = [&] {
         Ref removed = Ref::steal(PyObject_CallMethodOneArg(os.get(), remove.get(), temporary.get()));
         if (!removed) PyErr_Clear();
+    };
+    // The copy gets the original's owner, group and permission bits (the
+    // owner first: giving one clears the set-user-ID bits), then takes its
+    // place.
+    const auto swap = [&] {
+        Ref copy_status = call_method(os, stat, temporary);
+        Ref uid = get_attribute(original, st_uid);
+        Ref gid = get_attribute(original, st_gid);
+        if (!equal(get_attribute(copy_status, st_uid), uid) || !equal(get_attribute(copy_status, st_gid), gid)) {
+            call_method(os, chown, temporary, uid, gid);
+        }
+        Ref mask = check(PyLong_FromLong(07777));
+        Ref permission_bits = check(PyNumber_And(get_attribute(original, st_mode).get(), mask.get()));
+        call_method(os, chmod, temporary, permission_bits);
+        call_method(os, replace, temporary, target);
     };
 
     bool descriptor_closed = false;
@@ -122,16 +254,11 @@ void replace_contents(PyObject* file_path, PyObject* pieces)
             Ref number = call_method(file, fileno);
             call_method(os.get(), fsync, number.get());
         });
-        call_method(os.get(), chmod, temporary.get(), permission_bits.get());
-        if (common::run_translating([&] { call_method(os.get(), replace, temporary.get(), target.get()); })) return;
-        if (!PyErr_ExceptionMatches(PyExc_PermissionError)) common::throw_python_error();
-        // The swap is refused: write the file in place. An error there has
-        // the refusal as its context, as in an except block.
-        Ref refused = Ref::steal(PyErr_GetRaisedException());
-        if (!common::run_translating([&] { common::with_open(target, write_mode, write_pieces); })) {
-            common::raise_in_context_of(std::move(refused));
-        }
+        if (common::run_translating(swap)) return;
+        Ref refused;
+        if (!take_refusal(refused)) common::throw_python_error();
         written_in_place = true;
+        rewrite_in_place_after(std::move(refused));
     });
     if (rewritten) {
         if (written_in_place) remove_temporary();
@@ -154,7 +281,9 @@ void replace_contents(PyObject* file_path, PyObject* pieces)
     }
     remove_temporary();
     PyErr_SetRaisedException(pending.release());
-    common::throw_python_error();
+    // An error of the rewrite in place is raised as it is.
+    if (written_in_place) common::throw_python_error();
+    raise_naming(file_path);
 }
 
 }  // namespace installer

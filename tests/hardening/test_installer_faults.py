@@ -5,6 +5,7 @@ the file keeps its original bytes, no temporary copy is left beside it, and
 nothing holds on to the arguments."""
 
 import builtins
+import errno
 import os
 import tempfile
 
@@ -134,3 +135,61 @@ def test_a_failure_at_any_step_of_the_rewrite_keeps_the_file_whole(installer, tm
         recorder.failure.__traceback__ = None      # its frames hold our fakes' arguments
         assert changed_counts(given, before) == {}, step
     record_figure("installer fault points", len(steps), operation)
+
+
+class SwapAcrossDevices:
+    """The installer's os, whose swap finds the file on another device."""
+
+    def __getattr__(self, name):
+        return getattr(os, name)
+
+    def replace(self, source, target):
+        raise OSError(errno.EXDEV, os.strerror(errno.EXDEV), source, target)
+
+
+def refuse_the_copy(refusal, monkeypatch, installer, path):
+    """Makes the copy give way to writing in place; answers the names that
+    the directory then holds."""
+    if refusal == "a second name":
+        try:
+            os.link(path, path.with_name("other.txt"))
+        except OSError as error:
+            pytest.skip(f"this file system has no hard links: {error}")
+        return ["page.txt", "other.txt"]
+    if refusal == "a directory that may not be written":
+        def refused_mkstemp(suffix=None, prefix=None, dir=None, text=False):
+            raise PermissionError(errno.EACCES, "Permission denied", os.path.join(dir, "tmp_refused"))
+        monkeypatch.setattr(tempfile, "mkstemp", refused_mkstemp)
+    else:
+        monkeypatch.setattr(installer, "os", SwapAcrossDevices(), raising=False)
+    return ["page.txt"]
+
+
+@pytest.mark.parametrize("refusal", ["a directory that may not be written", "a swap across devices", "a second name"])
+@pytest.mark.parametrize("writing", ["succeeds", "fails"])
+def test_writing_in_place_after_a_refusal_reports_its_own_error_and_holds_on_to_nothing(
+        installer, tmp_path, capsys, monkeypatch, refusal, writing):
+    path = tmp_path / "page.txt"
+    path.write_bytes(ORIGINAL)
+    names = refuse_the_copy(refusal, monkeypatch, installer, path)
+    if writing == "fails":
+        def open_page_unwritable(file, mode="r", *args, **kwargs):
+            if mode == "w" and os.path.basename(file) == "page.txt":
+                raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+            return REAL_OPEN(file, mode, *args, **kwargs)
+        monkeypatch.setattr(builtins, "open", open_page_unwritable)
+    given = arguments(path)
+    before = counts(given)
+
+    assert installer.add_code_after_three_lines(**given) is None
+
+    printed = capsys.readouterr().out
+    monkeypatch.undo()
+    if writing == "fails":
+        assert printed == f"An error occurred: [Errno {errno.ENOSPC}] {os.strerror(errno.ENOSPC)}\n"
+        assert path.read_bytes() == ORIGINAL
+    else:
+        assert printed == "" and "\nT\n" in path.read_text()
+        assert all((tmp_path / name).read_bytes() == path.read_bytes() for name in names)
+    assert leftovers(tmp_path, names) == []
+    assert changed_counts(given, before) == {}

@@ -200,7 +200,7 @@ def test_a_file_that_may_not_be_written_is_refused_before_anything_is_written(
     installer.add_code_after_line(str(path), T, "A")
 
     assert capsys.readouterr().out == f"An error occurred: [Errno 13] Permission denied: {str(path)!r}\n"
-    assert modes == ["r", "rb+"]
+    assert modes == ["r", "ab"]
     assert path.read_text() == "A\nb\n"
     assert os.listdir(tmp_path) == ["page.txt"]
 
