@@ -56,21 +56,23 @@ void select_smallest_chip(RunState& run)
          a.version);
 }
 
+// The answer is tested for truth where each branch tests it: once when it
+// is true and click is set, and again by the second branch otherwise, whose
+// own answer decides.
 void keep_alive_tick(RunState& run, Handle tick, bool& click)
 {
     const RunArguments& a = run.args;
-    const bool light = host_says(names::is_light, a.casino, a.table);
-    if (!light) {
+    Ref light = host(names::is_light, a.casino, a.table);
+    if (common::truth(light) && click) {
+        if (common::compare(tick, common::integer(quiet_ticks), Py_GT)) {
+            host(names::click_on_black, a.casino, a.table);
+            wait(0.2);
+            host(names::click_at_undo, a.casino, a.table, run.balance, a.initial_balance);
+        }
+        click = false;
+    } else if (!common::truth(light)) {
         click = true;
-        return;
     }
-    if (!click) return;
-    if (common::compare(tick, common::integer(quiet_ticks), Py_GT)) {
-        host(names::click_on_black, a.casino, a.table);
-        wait(0.2);
-        host(names::click_at_undo, a.casino, a.table, run.balance, a.initial_balance);
-    }
-    click = false;
 }
 
 // f"Pause: {minutes:02d}:{seconds:02d}"
