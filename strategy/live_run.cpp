@@ -50,9 +50,10 @@
 // anew. When start-up found it false, live_graph was never bound, and a
 // later test that finds it true reaches the unbound variable: UnboundLocalError.
 //
-// A stake after a pause whose resynchronisation left the history unseeded is
-// skipped: its spin is never counted, so staking it would let the tracked
-// balance drift from the table's.
+// The first-spin flag is tested again before every stake, as the second
+// `if not first_round:` does, so that a stake after a pause whose
+// resynchronisation left the history unseeded is skipped: its spin is never
+// counted, so staking it would let the tracked balance drift from the table's.
 
 #include <array>
 
@@ -164,10 +165,8 @@ void select_and_stake(RunState& run)
     choose_dozens(run);
     common::print_line(run.results);
     if (truth(run.first_round)) return;
-    if (run.pause_now) {
-        take_pause(run);
-        if (truth(run.first_round)) return;
-    }
+    if (run.pause_now) take_pause(run);
+    if (truth(run.first_round)) return;  // asked again, paused or not
     const RunArguments& a = run.args;
     // Worked out before the chips go down, so that a stake which cannot
     // move the balance is refused before it is laid.

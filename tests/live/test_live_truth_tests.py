@@ -1,7 +1,9 @@
 """The host's answers that a live run tests for truth, tested as often and
 in the order that its `if`s test them: the light state at each tick of a
 pause (`if light and click: ... elif not light: ...` looks at it again when
-it is dark, or light while click is unset).
+it is dark, or light while click is unset), and the first-spin flag that the
+bet selection hands back (`if not first_round:` before the pause and again
+after it, on every pass, then once more when the spin is read).
 
 The answers are objects whose truth tests go into the run's log and answer
 as scripted, so that a test made too few times shows in the log and a
@@ -100,3 +102,39 @@ def test_the_light_is_tested_as_often_as_the_two_branches_test_it(monkeypatch, a
     # what the run does with the answers, then how often it asked
     assert clicks(ticks) == clicks(expected)
     assert ticks == expected
+
+
+# ---- the first-spin flag ---------------------------------------------------------------
+
+SHOWN = {
+    "first_round.__bool__": "?",
+    "bet_on_dozens": "select",
+    "Kestrune.get_base_units": "pause",
+    "Kestrune.optimize_bet_placement": "stake",
+    "Kestrune.result_check": "spin",
+    "get_dozen": "dozen",
+    "Kestrune.format_time": "end",
+}
+
+
+# Every spin is won (5: dozen 1 of [1, 2]); a goal of 5 ends the run at the
+# first spin counted, staked or not.
+@pytest.mark.parametrize("number, goal, truths, log", [
+    # clear at each test: tested twice before the stake, once at the spin
+    ([0, 0, "FTW"], 5, [], "select ? ? stake spin ? dozen dozen end"),
+    # set at the second test: no stake, and the spin is still counted when
+    # the third test finds the flag clear
+    ([0, 0, "FTW"], 5, [False, True], "select ? ? spin ? dozen dozen end"),
+    # set at the first test: no second test, no stake and no count
+    ([0, 0, "FTW"], 5, [True, True], "select ? spin ?  select ? ? stake spin ? dozen dozen end"),
+    # a pause between the two tests, with a selection of its own
+    ([1, 0, "FTW"], 10, [], "select ? ? stake spin ? dozen dozen  select ? pause select ? stake spin ? dozen dozen"
+                            " end"),
+])
+def test_the_first_spin_flag_is_tested_at_each_place_the_loop_asks(monkeypatch, number, goal, truths, log):
+    live = LiveRun(monkeypatch)
+    live.select(then=([1, 2], ScriptedTruth(live.recorder, "first_round.__bool__")))
+    live.answer("first_round.__bool__", *truths, then=False)
+    live.numbers(then=5)
+    live.run(number=number, goal=goal)
+    assert " ".join(SHOWN[name] for name in live.names() if name in SHOWN) == " ".join(log.split())
