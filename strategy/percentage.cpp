@@ -14,6 +14,7 @@
 // `Tarvel_Simulator` is looked up and called for every run.
 
 #include "simulation.hpp"
+#include "spin_lookups.hpp"
 
 namespace tarvel {
 namespace {
@@ -40,6 +41,9 @@ PyObject* Tarvel_Percentage(PyObject*, PyObject* const* args, Py_ssize_t nargs, 
         }
 
         static Name simulator_name{"Tarvel_Simulator"};
+        // The spin look-ups' watch, kept from the first run to the last, so
+        // that each run starts from what the previous one knew.
+        const simulation::SpinLookups lookups_of_the_runs;
         long result = 0;
         for (long i = 0; i < repetition; ++i) {
             // Between two runs, as the loop's own statements would.

@@ -68,6 +68,16 @@ bool own_dozen_wins(Handle result)
     return dozen == 1 || dozen == 2;
 }
 
+// get_dozen(result) by a get_dozen that is not the module's own, held for
+// its call (`held`: the reference the look-up gave, if any); is it 1 or 2?
+bool calls_backed_dozen(PyObject* classify, Ref held, Handle result)
+{
+    if (!held) held = Ref::borrow(classify);
+    Ref dozen = common::call(held, result);
+    held = Ref();
+    return is_backed_dozen(dozen);
+}
+
 // Spins between two looks for a pending signal (Ctrl-C): often enough to
 // stop within a fraction of a second on the fastest spin source.
 constexpr unsigned signal_check_spins = 256;
@@ -87,13 +97,12 @@ public:
         // Each callable is held for its call alone, and let go right after it
         // returns, as the interpreted code does.
         Ref result = check(PyObject_Vectorcall(lookups_.spin_wheel().get(), nullptr, 0, nullptr));
-        Ref classify = lookups_.get_dozen();
+        Ref held;
+        PyObject* classify = lookups_.get_dozen(held);
         // The per-spin call of the module's own get_dozen is skipped (an
         // identity test), which `make bench` shows to pay.
-        if (classify.get() == own_get_dozen_) return own_dozen_wins(result);
-        Ref dozen = common::call(classify, result);
-        classify = Ref();
-        return is_backed_dozen(dozen);
+        if (classify == own_get_dozen_) return own_dozen_wins(result);
+        return calls_backed_dozen(classify, std::move(held), result);
     }
 
 private:

@@ -83,6 +83,17 @@ SpinLookups::SpinLookups() : namespace_(globals())
     if (PyDict_Watch(watcher_id, namespace_) < 0) {
         PyErr_Clear();
         unlink();
+        return;
+    }
+    // A call in progress on the same namespace (an estimate running its
+    // simulations) has kept up with its keys through the watcher: what it
+    // knows holds here too, which spares a look at every key per run.
+    for (SpinLookups* call = next_active_; call != nullptr; call = call->next_active_) {
+        if (call->namespace_ == namespace_) {
+            cacheable(namespace_, call->namespace_keys_);
+            namespace_keys_ = call->namespace_keys_;
+            break;
+        }
     }
 }
 
@@ -211,19 +222,21 @@ Ref SpinLookups::look_up_global(Name& name, PyObject*& cached, bool& fresh)
     return common::global_in(namespace_, name);
 }
 
-Ref SpinLookups::spin_wheel()
+Ref SpinLookups::spin_wheel_looked_up()
 {
-    // Held for the attribute look-up, as the interpreted code holds it; its
-    // release, at the return, comes before the call.
-    Ref percentages;
-    if (percentages_fresh_) {
-        percentages = Ref::borrow(percentages_);
-    } else {
-        percentages = look_up_global(percentages_name, percentages_, percentages_fresh_);
+    // Percentages is held for the attribute look-up, as the interpreted code
+    // holds it, whenever that look-up may run code; its release, at the
+    // return, comes before the call. A cached Percentages in its watched
+    // dict is read without running code while the namespace's entry holds
+    // it: holding it too would change nothing.
+    Ref held;
+    PyObject* host = percentages_;
+    if (!percentages_fresh_) {
+        held = look_up_global(percentages_name, percentages_, percentages_fresh_);
         spin_wheel_fresh_ = false;
-        follow_percentages(percentages_fresh_ ? percentages.get() : nullptr);
+        follow_percentages(percentages_fresh_ ? held.get() : nullptr);
+        host = held.get();
     }
-    PyObject* host = percentages.get();
     // A module whose __class__ was assigned finds its attributes elsewhere:
     // the type is looked at at every spin.
     const bool in_watched_dict = percentages_dict_ != nullptr && PyModule_CheckExact(host)
@@ -244,13 +257,14 @@ Ref SpinLookups::spin_wheel()
         if (PyErr_Occurred()) common::throw_python_error();
     }
     // The whole way: a module's __getattr__, any other object, the error.
-    return common::get_attribute(host, spin_wheel_name);
+    if (!held) held = Ref::borrow(host);
+    return common::get_attribute(held, spin_wheel_name);
 }
 
-Ref SpinLookups::get_dozen()
+PyObject* SpinLookups::get_dozen_looked_up(Ref& held)
 {
-    if (get_dozen_fresh_) return Ref::borrow(get_dozen_);
-    return look_up_global(get_dozen_name, get_dozen_, get_dozen_fresh_);
+    held = look_up_global(get_dozen_name, get_dozen_, get_dozen_fresh_);
+    return held.get();
 }
 
 }  // namespace tarvel::simulation

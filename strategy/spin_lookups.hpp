@@ -9,9 +9,10 @@
 // at any moment (from inside spin_wheel, or by a finalizer), is seen at the
 // next look-up of that name.
 //
-// A look-up hands out a new reference, which the caller holds exactly as
-// long as the interpreted code would: Percentages for the attribute look-up,
-// spin_wheel and get_dozen for their calls. Between spins nothing is held:
+// The caller holds what it looked up exactly as long as the interpreted code
+// would: Percentages for the attribute look-up, spin_wheel and get_dozen for
+// their calls (where nothing can run between the look-up and the use, a
+// borrowed answer does the same). Between spins nothing is held:
 // a cached answer is a borrowed pointer to the value of a dict entry, and it
 // stands only while the dict watcher has not reported a change of that entry
 // (the watcher runs before an entry changes, and when a watched dict is
@@ -19,7 +20,8 @@
 // go, and whatever its release runs is followed by a fresh look-up.
 //
 // The watched dicts are the module's namespace and, when Percentages is an
-// exact module, its __dict__, for the length of one call. As CPython's own
+// exact module, its __dict__, for the length of one call (an estimate holds
+// the namespace's watch for all its runs). As CPython's own
 // global caches, only a dict whose keys are all exact strs is cached: any
 // other key may compare by running code, at every look-up. Whatever lies
 // outside that chain (a Percentages that is no exact module, a name served by
@@ -40,10 +42,25 @@ public:
     SpinLookups(const SpinLookups&) = delete;
     SpinLookups& operator=(const SpinLookups&) = delete;
 
-    // Percentages.spin_wheel, as the attribute look-up finds it now.
-    Ref spin_wheel();
+    // Percentages.spin_wheel, as the attribute look-up finds it now: held
+    // by the caller for its call.
+    Ref spin_wheel()
+    {
+        // The cached answer, as the whole look-up would give it (spin_wheel_fresh_
+        // stands only for an entry of Percentages' watched dict with exact-str keys).
+        if (percentages_fresh_ && spin_wheel_fresh_ && PyModule_CheckExact(percentages_)) {
+            return Ref::borrow(spin_wheel_);
+        }
+        return spin_wheel_looked_up();
+    }
     // get_dozen, as the module's namespace (or the builtins) holds it now.
-    Ref get_dozen();
+    // A cached answer is borrowed, valid until Python code runs (`held`
+    // stays empty); any other is a new reference, put in `held`.
+    PyObject* get_dozen(Ref& held)
+    {
+        if (get_dozen_fresh_) return get_dozen_;
+        return get_dozen_looked_up(held);
+    }
 
     // For the watcher: a watched dict is about to change at `key` (NULL: any
     // key), or is being deallocated.
@@ -57,6 +74,8 @@ private:
         bool exact = false;
     };
 
+    Ref spin_wheel_looked_up();
+    PyObject* get_dozen_looked_up(Ref& held);
     void link() noexcept;
     void unlink() noexcept;
     void unwatch(PyObject* dict) noexcept;

@@ -6,6 +6,7 @@ inside spin_wheel; the old object's release then changes another name. Both
 sides draw from the same seeded wheels, and every call they make is logged:
 the logs must be the same."""
 
+import gc
 import random
 import types
 import weakref
@@ -27,6 +28,13 @@ class Side:
         self.own_get_dozen = vars(namespace)["get_dozen"]
         self.log = []
         self.armed = []
+        self.active = True
+
+    def while_active(self, change):
+        """`change`, made only while this side's estimate runs: a release that
+        comes later (a cycle freed by a collection in another test) changes
+        nothing."""
+        return lambda: self.active and change()
 
     def drawing(self, label, seed, act_at=None, action=None):
         """A spin_wheel function that logs its draws and runs `action` at its
@@ -60,6 +68,7 @@ class Side:
 
     def released(self, kind, function, on_release):
         """`function` in an object whose release runs `on_release`."""
+        on_release = self.while_active(on_release)
         if kind == "__del__":
             return ReleasedByDel(function, on_release)
         wrapper = (lambda *args: function(*args))
@@ -113,7 +122,7 @@ def percentages_replaced_and_the_old_modules_release_replaces_the_new_spin_wheel
     # subclass's __del__ (which the look-ups then meet as a non-exact module).
     ns = side.namespace
     later = side.wheel_module(side.drawing("later module", 2))
-    replace_later = (lambda: setattr(later, "spin_wheel", side.drawing("from the release", 3)))
+    replace_later = side.while_active(lambda: setattr(later, "spin_wheel", side.drawing("from the release", 3)))
     draw = side.drawing("first", 1, act_at, lambda: setattr(ns, "Percentages", later))
     if kind == "__del__":
         first = ReleasedModule("Percentages", replace_later)
@@ -186,6 +195,9 @@ def run(namespace, case, kind, estimate, act_at):
         answer = ESTIMATES[estimate](namespace)
     except Exception as error:  # noqa: BLE001  (compared with the rendering's)
         answer = (type(error), str(error))
+    finally:
+        side.active = False
+        gc.collect()
     return answer, side.log
 
 
