@@ -149,8 +149,7 @@ test-packaging: venv linux-wheel windows
 # Output is captured at the sys level: descriptor capture re-points the
 # process's standard handles between a test's phases, and under Wine a Tcl
 # interpreter made in a test's body after a window made in a fixture then
-# fails to read its own init.tcl ("couldn't read file ...: Success"); in the
-# whole suite a window's screen grab failed the same way.
+# fails to read its own init.tcl ("couldn't read file ...: Success").
 test-windows: windows windows-probes
 	tools/ensure_debian_packages $(WINDOWS_TEST_DEBIAN_PACKAGES)
 	tools/windows/prepare_interpreter
