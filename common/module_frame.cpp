@@ -122,6 +122,11 @@ ModuleFrame::ExecStart ModuleFrame::begin_exec(PyObject* module) noexcept
 
     PyObject* builtins = interpreter_builtins();
     if (builtins == nullptr || PyDict_SetItemString(globals_, "__builtins__", builtins) < 0) return ExecStart::failed;
+    // The module's code keeps the builtins of this step, as the functions of
+    // a module body keep theirs: a later change of __builtins__ is not seen.
+    const bool is_module = PyModule_Check(builtins);
+    builtins_ = Ref::borrow(is_module ? PyModule_GetDict(builtins) : builtins).release();
+    set_builtins(builtins_, is_module ? builtins : nullptr);
 
     PyObject* modules = PyImport_GetModuleDict();  // borrowed
     Ref key = Ref::steal(PyUnicode_FromString(name_));
@@ -184,8 +189,11 @@ int ModuleFrame::fail_exec() noexcept
         PyErr_SetRaisedException(pending.release());
     }
     Ref forgotten = Ref::steal(module_);
+    Ref forgotten_builtins = Ref::steal(builtins_);
     module_ = nullptr;
     globals_ = nullptr;
+    builtins_ = nullptr;
+    set_builtins(nullptr, nullptr);
     set_traceback_globals(nullptr);
     added_to_sys_modules_ = false;
     return -1;

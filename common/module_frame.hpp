@@ -45,7 +45,8 @@ private:
     // the RuntimeError is set; failed: call fail_exec.
     enum class ExecStart { run_body, already_done, refused, failed };
     // First half of Py_mod_exec: refuses a second module object, records the
-    // module, sets __builtins__ and enters it in sys.modules.
+    // module, sets __builtins__ (whose dictionary the module's code keeps as
+    // its builtins) and enters it in sys.modules.
     ExecStart begin_exec(PyObject* module) noexcept;
     // Called with the exception set when the body failed: adds the
     // initialisation traceback entry and forgets the module so that the next
@@ -63,6 +64,7 @@ private:
     std::atomic<bool> claimed_{false};  // by the owner interpreter, which then carries the mark
     PyObject* module_ = nullptr;   // strong; kept for the process once initialised
     PyObject* globals_ = nullptr;  // borrowed from module_
+    PyObject* builtins_ = nullptr; // strong: the dictionary of the __builtins__ set by exec, kept with module_
     bool added_to_sys_modules_ = false;
     void* dropped_state_ = nullptr;  // module_'s state block before the last re-import
 };

@@ -1,19 +1,12 @@
 #include "names.hpp"
 
+#include <cstring>
+
 namespace common {
 namespace {
 
-// The builtins of the running code: the caller's frame's, else the
-// interpreter's own. Unlike sys.modules["builtins"], always there.
-Handle builtins_namespace()
-{
-    PyObject* builtins = PyEval_GetBuiltins();  // borrowed
-    if (builtins == nullptr) {
-        if (!PyErr_Occurred()) PyErr_SetString(PyExc_RuntimeError, "no builtins");
-        throw_python_error();
-    }
-    return builtins;
-}
+PyObject* module_builtins = nullptr;              // borrowed from the module frame
+const PyMethodDef* interpreter_functions = nullptr;  // the builtins module's own table, static in the interpreter
 
 Ref found_in(Handle namespace_dict, Name& name)
 {
@@ -33,6 +26,39 @@ Ref found_in(Handle namespace_dict, Name& name)
 void Name::intern_all()
 {
     for (const Name* name = registered_; name != nullptr; name = name->next_) name->get();
+}
+
+void set_builtins(PyObject* dictionary, PyObject* builtins_module) noexcept
+{
+    module_builtins = dictionary;
+    interpreter_functions = nullptr;
+    if (builtins_module == nullptr) return;
+    if (PyModuleDef* definition = PyModule_GetDef(builtins_module)) interpreter_functions = definition->m_methods;
+    else PyErr_Clear();
+}
+
+Handle builtins_namespace()
+{
+    if (module_builtins != nullptr) return module_builtins;
+    // A module without a frame (the test probe): the running code's.
+    PyObject* builtins = PyEval_GetBuiltins();  // borrowed
+    if (builtins == nullptr) {
+        if (!PyErr_Occurred()) PyErr_SetString(PyExc_RuntimeError, "no builtins");
+        throw_python_error();
+    }
+    return builtins;
+}
+
+// A function of the builtins module is known by its entry in the module's
+// method table, which no function made elsewhere points at.
+bool is_interpreter_builtin(PyObject* value, const Name& name) noexcept
+{
+    if (value == nullptr || interpreter_functions == nullptr || !PyCFunction_Check(value)) return false;
+    const PyMethodDef* method = reinterpret_cast<PyCFunctionObject*>(value)->m_ml;
+    for (const PyMethodDef* entry = interpreter_functions; entry->ml_name != nullptr; ++entry) {
+        if (entry == method) return std::strcmp(entry->ml_name, name.text()) == 0;
+    }
+    return false;
 }
 
 Ref global_in(Handle globals, Name& name)

@@ -5,8 +5,11 @@
 //   looked up in the module's namespace at the moment of use, then in the
 //   builtins, so that a host that replaces it is obeyed (global_in);
 // - a built-in function the code calls (open, print, round, min, max, int,
-//   range) is the interpreter's own, whatever the module's namespace holds
-//   (builtin).
+//   range, len) is looked up in the module's builtins at the moment of use,
+//   whatever the module's namespace holds (builtin).
+// The builtins are the module's own, as a function made by its execute step
+// keeps them: the dictionary of the __builtins__ set then, whatever the
+// caller's frame uses and whatever Tarvel.__builtins__ holds later.
 #pragma once
 
 #include <Python.h>
@@ -40,6 +43,7 @@ public:
 
     // Makes every name declared so far; throws on failure.
     static void intern_all();
+    const char* text() const noexcept { return text_; }
 
 private:
     const char* text_;
@@ -58,14 +62,30 @@ inline Name minimum{"min"};
 inline Name maximum{"max"};
 inline Name int_conversion{"int"};
 inline Name range{"range"};
+inline Name length{"len"};
 inline Name os{"os"};
 }  // namespace names
 
+// The module's builtins: `dictionary` (borrowed; the module frame holds it
+// for the process) and the builtins module whose own functions are the
+// interpreter's (borrowed, or nullptr when unknown). Both nullptr: forgotten.
+void set_builtins(PyObject* dictionary, PyObject* builtins_module) noexcept;
+
+// The module's builtins dictionary (borrowed); in a module without a frame,
+// the running code's.
+Handle builtins_namespace();
+
+// Whether `value` is the interpreter's own built-in function `name` (not a
+// replacement), for a fast path that may stand in for it only then. Never
+// allocates or fails.
+bool is_interpreter_builtin(PyObject* value, const Name& name) noexcept;
+
 // A name of a module's namespace at the moment of the call: the namespace
-// first, then the builtins; NameError when neither has it.
+// first, then the module's builtins; NameError when neither has it.
 Ref global_in(Handle globals, Name& name);
 
-// The interpreter's built-in `name`, never shadowed by a module's namespace.
+// The built-in `name`, as the module's builtins hold it now, never shadowed
+// by a module's namespace.
 Ref builtin(Name& name);
 
 inline Ref get_attribute(Handle object, Name& name) { return check(PyObject_GetAttr(object, name.get())); }

@@ -20,14 +20,25 @@ double round2_large(double x)
     return rounded;
 }
 
+// The exact answers stand in for round only while it is the interpreter's
+// own: known without a look-up while the builtins are watched, else looked
+// up once, as the interpreted code looks it up, and called when replaced.
 Ref round2(Handle x)
 {
+    Ref rounding;
+    if (!round_known_own) {
+        rounding = common::builtin(common::names::round);
+        if (!common::is_interpreter_builtin(rounding.get(), common::names::round)) {
+            return common::call(rounding, x, common::integer(2));
+        }
+    }
     if (PyLong_CheckExact(x.get())) return Ref::borrow(x);  // int.__round__ with ndigits >= 0 is the identity
     if (PyFloat_CheckExact(x.get())) {
         double rounded = 0.0;
         if (round2_fast(PyFloat_AS_DOUBLE(x.get()), rounded)) return common::check(PyFloat_FromDouble(rounded));
     }
-    return interpreter_round2(x);
+    if (!rounding) rounding = common::builtin(common::names::round);
+    return common::call(rounding, x, common::integer(2));
 }
 
 }  // namespace tarvel::amount

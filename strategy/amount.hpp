@@ -2,7 +2,8 @@
 //
 // Integers stay integers, floats follow the interpreter's float operations,
 // and any other number type goes through the number protocol. round2 is the
-// built-in round(x, 2); floats take an exact fast path.
+// built-in round(x, 2); ints and floats take an exact fast path while the
+// builtins' round is the interpreter's own, and a replaced round is called.
 #pragma once
 
 #include <Python.h>
@@ -63,7 +64,13 @@ inline double round2_double(double x)
     return round2_large(x);
 }
 
-// round(x, 2) for any object, as the built-in does it.
+// True only while the builtins are watched (spin_lookups.hpp's
+// BuiltinsWatch) and their round is known to be the interpreter's own, with
+// no change since; false means "look it up". The watch alone sets it.
+inline bool round_known_own = false;
+
+// round(x, 2) for any object, as the module's builtins do it: the exact
+// fast paths only while their round is the interpreter's own.
 Ref round2(Handle x);
 
 inline Ref add(Handle a, Handle b) { return common::check(PyNumber_Add(a, b)); }

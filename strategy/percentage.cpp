@@ -11,7 +11,10 @@
 //                 result += 1
 //         return result * 100 / repetition
 //
-// `Tarvel_Simulator` is looked up and called for every run.
+// `Tarvel_Simulator` is looked up and called for every run. The
+// interpreter's own range is counted here; one that the host put in the
+// builtins is called and iterated. The builtins stay watched for the whole
+// estimate, so that its runs share one test of their round.
 
 #include "simulation.hpp"
 #include "spin_lookups.hpp"
@@ -42,10 +45,26 @@ PyObject* Tarvel_Percentage(PyObject*, PyObject* const* args, Py_ssize_t nargs, 
 
         static Name simulator_name{"Tarvel_Simulator"};
         // The spin look-ups' watch, kept from the first run to the last, so
-        // that each run starts from what the previous one knew.
+        // that each run starts from what the previous one knew; the builtins'
+        // too, so that the runs share one test of their round.
         const simulation::SpinLookups lookups_of_the_runs;
+        const simulation::BuiltinsWatch builtins;
         long result = 0;
-        for (long i = 0; i < repetition; ++i) {
+        Ref counting = common::builtin(common::names::range);
+        Ref iterator;
+        if (counting.get() != reinterpret_cast<PyObject*>(&PyRange_Type)) {
+            iterator = common::check(PyObject_GetIter(common::call(counting, common::integer(repetition)).get()));
+        }
+        for (long i = 0;; ++i) {
+            if (iterator) {
+                Ref next = Ref::steal(PyIter_Next(iterator.get()));
+                if (!next) {
+                    if (PyErr_Occurred()) common::throw_python_error();
+                    break;
+                }
+            } else if (i == repetition) {
+                break;
+            }
             // Between two runs, as the loop's own statements would.
             common::check_status(PyErr_CheckSignals());
             Ref answer = common::call(global(simulator_name), base_unit, initial_balance, goal, max_loss);

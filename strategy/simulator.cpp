@@ -7,9 +7,10 @@
 //             raise ValueError(...)          # no spin would ever end the run
 //         while (balance >= (initial_balance - max_loss) + bet_amount
 //                and balance < initial_balance + goal):
-//             if round(balance - bet_amount, 2) == balance:
+//             staked = round(balance - bet_amount, 2)
+//             if staked == balance:
 //                 raise ValueError(...)      # no loss would ever reach the floor
-//             balance = round(balance - bet_amount, 2)
+//             balance = staked
 //             result = Percentages.spin_wheel()
 //             dozen = get_dozen(result)
 //             if dozen == 1 or dozen == 2:
@@ -18,10 +19,14 @@
 //
 // `Percentages`, its `spin_wheel` and `get_dozen` are looked up at every spin
 // (spin_lookups.hpp).
-// Amounts that are exact ints or floats play on doubles (exact_double.hpp);
-// any other number type plays on the objects, operation by operation.
+// Amounts that are exact ints or floats play on doubles (exact_double.hpp)
+// while round is the interpreter's own (the builtins are watched for the
+// call); any other number type, or a round that the host replaced, plays on
+// the objects, operation by operation, calling that round at every rounding.
 
 #include "simulation.hpp"
+
+#include <utility>
 
 #include "amount.hpp"
 #include "exact_double.hpp"
@@ -82,6 +87,10 @@ bool calls_backed_dozen(PyObject* classify, Ref held, Handle result)
 // stop within a fraction of a second on the fastest spin source.
 constexpr unsigned signal_check_spins = 256;
 
+}  // namespace
+
+namespace simulation {
+
 // Draws the spins of one run from the names as they are at each spin.
 class Wheel {
 public:
@@ -111,11 +120,7 @@ private:
     unsigned spins_ = 0;
 };
 
-}  // namespace
-
 // ---- the run -------------------------------------------------------------------
-
-namespace simulation {
 
 Run::Run(Handle base_unit, Handle initial_balance, Handle goal, Handle max_loss) noexcept
     : amounts_{base_unit, initial_balance, goal, max_loss}
@@ -126,37 +131,65 @@ Run::Run(Handle base_unit, Handle initial_balance, Handle goal, Handle max_loss)
     }
 }
 
-bool Run::reaches_goal() const { return on_doubles_ ? reaches_goal_on_doubles() : reaches_goal_on_objects(); }
+bool Run::reaches_goal() const
+{
+    const BuiltinsWatch builtins;
+    return on_doubles_ && amount::round_known_own ? reaches_goal_on_doubles() : reaches_goal_on_objects();
+}
 
 bool Run::reaches_goal_on_doubles() const
 {
     const auto [base_unit, initial_balance, goal, max_loss] = doubles_;
     double balance = Doubles::round2(initial_balance);
     const double bet_amount = rules::stake_of<Doubles>(base_unit);
+    // The objects the interpreter would hold: an int stays one until a float
+    // meets it (every int of the run is exact as a double).
+    const bool whole_stake = PyLong_CheckExact(amounts_[0]);
+    bool whole_balance = PyLong_CheckExact(amounts_[1]);
+    const auto as_object = [](double value, bool whole) {
+        return check(whole ? PyLong_FromDouble(value) : PyFloat_FromDouble(value));
+    };
     // The errors show the objects: the same stake, as the interpreter makes it.
     if (!rules::stake_is_positive<Doubles>(bet_amount)) {
-        rules::refuse_stake(amounts_[0], rules::stake_of<Objects>(amounts_[0]));
+        rules::refuse_stake(amounts_[0], as_object(bet_amount, whole_stake));
     }
     const auto refuse = [&] {
-        rules::refuse_unmoved_balance(amounts_[0], rules::stake_of<Objects>(amounts_[0]), amounts_[1]);
+        rules::refuse_unmoved_balance(amounts_[0], as_object(bet_amount, whole_stake), amounts_[1]);
     };
 
     Wheel wheel;
-    while (rules::may_continue<Doubles>(balance, initial_balance, goal, max_loss, bet_amount)) {
+    for (;;) {
+        // Code that a spin, a collection or a signal handler ran may have
+        // replaced round: the rest of the run calls the replacement.
+        if (!amount::round_known_own) {
+            return play_on_objects(wheel, as_object(balance, whole_balance), as_object(bet_amount, whole_stake), false);
+        }
+        if (!rules::may_continue<Doubles>(balance, initial_balance, goal, max_loss, bet_amount)) break;
         balance = rules::balance_after_stake<Doubles>(balance, bet_amount, refuse);
-        if (wheel.next_spin_wins()) balance = rules::balance_after_win<Doubles>(balance, bet_amount);
+        whole_balance = whole_balance && whole_stake;
+        if (!wheel.next_spin_wins()) continue;
+        if (!amount::round_known_own) {
+            return play_on_objects(wheel, as_object(balance, whole_balance), as_object(bet_amount, whole_stake), true);
+        }
+        balance = rules::balance_after_win<Doubles>(balance, bet_amount);
+        whole_balance = false;
     }
     return rules::reached_goal<Doubles>(balance, initial_balance, goal);
 }
 
 bool Run::reaches_goal_on_objects() const
 {
-    const auto [base_unit, initial_balance, goal, max_loss] = amounts_;
-    Ref balance = Objects::round2(initial_balance);
-    Ref bet_amount = rules::stake_per_spin(base_unit);
-    const auto refuse = [&] { rules::refuse_unmoved_balance(amounts_[0], bet_amount, amounts_[1]); };
-
+    Ref balance = Objects::round2(amounts_[1]);
+    Ref bet_amount = rules::stake_per_spin(amounts_[0]);
     Wheel wheel;
+    return play_on_objects(wheel, std::move(balance), bet_amount, false);
+}
+
+bool Run::play_on_objects(Wheel& wheel, Ref balance, Handle bet_amount, bool settle_win) const
+{
+    [[maybe_unused]] const auto [base_unit, initial_balance, goal, max_loss] = amounts_;
+    const auto refuse = [&] { rules::refuse_unmoved_balance(amounts_[0], bet_amount, amounts_[1]); };
+    if (settle_win) balance = rules::balance_after_win<Objects>(balance, bet_amount);
     while (rules::may_continue<Objects>(balance, initial_balance, goal, max_loss, bet_amount)) {
         balance = rules::balance_after_stake<Objects>(balance, bet_amount, refuse);
         if (wheel.next_spin_wins()) balance = rules::balance_after_win<Objects>(balance, bet_amount);

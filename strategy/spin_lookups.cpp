@@ -1,5 +1,9 @@
 #include "spin_lookups.hpp"
 
+#include <utility>
+
+#include "amount.hpp"
+
 namespace tarvel::simulation {
 namespace {
 
@@ -18,10 +22,13 @@ SpinLookups* active_calls = nullptr;
 int watcher_id = -1;
 int watcher_users = 0;
 
+void builtins_changed(PyDict_WatchEvent event, PyObject* dict, PyObject* key) noexcept;
+
 // Marks stale every cached answer the event may touch. It runs inside the
 // dict operation: no Python code, no allocation, no failure.
 int on_dict_event(PyDict_WatchEvent event, PyObject* dict, PyObject* key, PyObject*) noexcept
 {
+    builtins_changed(event, dict, key);
     for (SpinLookups* call = active_calls; call != nullptr;) {
         SpinLookups* next = call->next_active();
         call->dict_changed(event, dict, key);
@@ -74,7 +81,72 @@ bool only_exact_str_keys(PyObject* dict) noexcept
     return true;
 }
 
+// ---- the builtins -----------------------------------------------------------------
+//
+// Watched while any BuiltinsWatch is alive. The answer only ever turns from
+// "own" to "look it up" during a call: a replacement that restores the
+// interpreter's round is then found by the look-ups.
+
+struct WatchedBuiltins {
+    int watches = 0;            // BuiltinsWatch objects that took the watcher
+    PyObject* dict = nullptr;   // borrowed: the module's builtins, which it keeps for the process
+};
+WatchedBuiltins builtins_state;
+
+void builtins_changed(PyDict_WatchEvent event, PyObject* dict, PyObject* key) noexcept
+{
+    if (builtins_state.watches == 0 || dict != builtins_state.dict) return;
+    // A key that is no exact str may compare by running code, at every look-up
+    // of round; cleared or copied-in entries may be anything.
+    const bool keys_to_check
+        = event == PyDict_EVENT_CLONED || (event == PyDict_EVENT_ADDED && !PyUnicode_CheckExact(key));
+    if (keys_to_check || may_be(key, common::names::round)) amount::round_known_own = false;
+}
+
+// Whether a call in progress other than `self` still reads `dict`.
+bool read_by_another(PyObject* dict, const SpinLookups* self) noexcept;
+
 }  // namespace
+
+BuiltinsWatch::BuiltinsWatch() noexcept
+{
+    if (builtins_state.watches > 0) {
+        ++builtins_state.watches;
+        counted_ = true;
+        return;
+    }
+    PyObject* dict = nullptr;
+    try {
+        dict = common::builtins_namespace();
+    } catch (const common::PythonError&) {
+        PyErr_Clear();
+        return;
+    }
+    if (!take_watcher()) return;
+    if (PyDict_Watch(watcher_id, dict) < 0) {
+        PyErr_Clear();
+        give_back_watcher();
+        return;
+    }
+    builtins_state.dict = dict;
+    builtins_state.watches = 1;
+    counted_ = true;
+    // With exact-str keys the look-up runs no code and cannot fail.
+    PyObject* found = only_exact_str_keys(dict) ? PyDict_GetItemWithError(dict, common::names::round.get()) : nullptr;
+    if (found == nullptr) PyErr_Clear();
+    amount::round_known_own = common::is_interpreter_builtin(found, common::names::round);
+}
+
+BuiltinsWatch::~BuiltinsWatch()
+{
+    if (!counted_ || --builtins_state.watches > 0) return;
+    Ref pending = Ref::steal(PyErr_GetRaisedException());
+    amount::round_known_own = false;
+    PyObject* dict = std::exchange(builtins_state.dict, nullptr);
+    if (!read_by_another(dict, nullptr) && PyDict_Unwatch(watcher_id, dict) < 0) PyErr_Clear();
+    give_back_watcher();
+    PyErr_SetRaisedException(pending.release());
+}
 
 SpinLookups::SpinLookups() : namespace_(globals())
 {
@@ -128,13 +200,23 @@ void SpinLookups::unlink() noexcept
     watching_ = false;
 }
 
+namespace {
+
+bool read_by_another(PyObject* dict, const SpinLookups* self) noexcept
+{
+    if (builtins_state.watches > 0 && builtins_state.dict == dict) return true;
+    for (const SpinLookups* call = active_calls; call != nullptr; call = call->next_active()) {
+        if (call != self && call->reads(dict)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 // A dict stays watched while any call in progress reads it.
 void SpinLookups::unwatch(PyObject* dict) noexcept
 {
-    for (SpinLookups* call = active_calls; call != nullptr; call = call->next_active_) {
-        if (call == this) continue;
-        if (call->namespace_ == dict || call->percentages_dict_ == dict) return;
-    }
+    if (read_by_another(dict, this)) return;
     if (PyDict_Unwatch(watcher_id, dict) < 0) PyErr_Clear();
 }
 

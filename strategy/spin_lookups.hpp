@@ -35,6 +35,23 @@
 
 namespace tarvel::simulation {
 
+// The module's builtins, watched for the length of one call (the outermost
+// of nested ones) by the spin look-ups' watcher, so that a fast path may
+// tell without a look-up whether round is still the interpreter's own: the
+// answer is taken when the first watch begins (the builtins' keys all exact
+// strs and their round the interpreter's) and is dropped, for the rest of
+// the call, by any change that may touch the entry.
+class BuiltinsWatch {
+public:
+    BuiltinsWatch() noexcept;
+    ~BuiltinsWatch();
+    BuiltinsWatch(const BuiltinsWatch&) = delete;
+    BuiltinsWatch& operator=(const BuiltinsWatch&) = delete;
+
+private:
+    bool counted_ = false;
+};
+
 class SpinLookups {
 public:
     SpinLookups();
@@ -66,6 +83,7 @@ public:
     // key), or is being deallocated.
     void dict_changed(PyDict_WatchEvent event, PyObject* dict, PyObject* key) noexcept;
     SpinLookups* next_active() const noexcept { return next_active_; }
+    bool reads(PyObject* dict) const noexcept { return namespace_ == dict || percentages_dict_ == dict; }
 
 private:
     // A watched dict whose answers may be cached while its keys are all exact strs.

@@ -49,6 +49,43 @@ void repeat(Handle count, Step&& step)
     if (PyErr_Occurred()) common::throw_python_error();
 }
 
+// for i in range(len(sequence)): range and len looked up in this order, as
+// the interpreted code looks them up; the interpreter's own are counted here,
+// a replacement of either is called and its range iterated.
+class Positions {
+public:
+    explicit Positions(Handle sequence)
+    {
+        Ref counting = common::builtin(common::names::range);
+        Ref measure = common::builtin(common::names::length);
+        const bool own_length = common::is_interpreter_builtin(measure.get(), common::names::length);
+        Ref length;
+        if (own_length) {
+            count_ = PyObject_Length(sequence);
+            if (count_ < 0) common::throw_python_error();
+        } else {
+            length = common::call(measure, sequence);
+        }
+        if (own_length && counting.get() == reinterpret_cast<PyObject*>(&PyRange_Type)) return;
+        if (!length) length = check(PyLong_FromSsize_t(count_));
+        iterator_ = check(PyObject_GetIter(common::call(counting, length).get()));
+    }
+
+    // The next position, or an empty Ref at the end.
+    Ref next()
+    {
+        if (!iterator_) return next_ < count_ ? check(PyLong_FromSsize_t(next_++)) : Ref();
+        Ref position = Ref::steal(PyIter_Next(iterator_.get()));
+        if (!position && PyErr_Occurred()) common::throw_python_error();
+        return position;
+    }
+
+private:
+    Py_ssize_t count_ = 0;
+    Py_ssize_t next_ = 0;
+    Ref iterator_;  // the range called, when it is not counted here
+};
+
 Ref plan_placement(const RunState& run)
 {
     const RunArguments& a = run.args;
@@ -102,11 +139,8 @@ void lay_chips_and_doublings(const RunState& run)
 {
     Ref plan = plan_placement(run);  // the first answer only chose the method
     auto [bets, doubles] = unpack<2>(plan);
-    const Py_ssize_t positions = PyObject_Length(bets.get());
-    if (positions < 0) common::throw_python_error();
     Ref zero = common::integer(0);
-    for (Py_ssize_t i = 0; i < positions; ++i) {
-        Ref position = check(PyLong_FromSsize_t(i));
+    for (Positions positions(bets); Ref position = positions.next();) {
         Ref bet = check(PyObject_GetItem(bets.get(), position.get()));
         if (common::not_equal(bet, zero)) {
             select_chip(run, bet);

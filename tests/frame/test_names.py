@@ -1,6 +1,6 @@
-"""Which name each call finds: the built-in functions are the interpreter's
-own whatever Tarvel's namespace holds, while a replaced round() in the
-builtins is obeyed and checked, and a long estimate stops on an interrupt."""
+"""Which name each call finds: the built-in functions come from the builtins
+whatever Tarvel's namespace holds, and a long estimate stops on an
+interrupt."""
 
 import builtins
 import itertools
@@ -76,17 +76,6 @@ def test_a_name_in_the_module_namespace_never_shadows_a_builtin(monkeypatch, tmp
 def test_the_module_namespace_keeps_no_builtin_after_a_shadow_is_removed():
     # The look-ups above read the namespace afresh: nothing was cached there.
     assert not set(BUILTINS) & set(vars(Tarvel))
-
-
-# ---- a replaced round() in the builtins ---------------------------------------------
-
-def test_a_round_that_gives_no_float_fails_the_large_amount_run(monkeypatch):
-    """Above 2**46 a float is rounded by the interpreter's round(); an answer
-    that is no float is the TypeError of that conversion, raised at once."""
-    monkeypatch.setattr(Tarvel, "Percentages", ScriptedWheel([5] * 10).module)
-    monkeypatch.setattr(builtins, "round", lambda x, digits=None: "not a number")
-    with pytest.raises(TypeError, match="must be real number, not str"):
-        Tarvel.Tarvel_Simulator(1.0, 2.0 ** 47, 2.0, 10.0)
 
 
 # ---- interrupts ------------------------------------------------------------------

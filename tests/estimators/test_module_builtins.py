@@ -1,0 +1,160 @@
+"""The estimators' built-ins are the module's own: those of its execute step,
+whatever the calling frame's are, and looked up there at every use, so that
+a host that replaces one of them sees it called exactly as the plain-Python
+rendering (run as a real module) calls it, fast paths included."""
+
+import builtins
+import itertools
+import types
+
+import pytest
+
+import Tarvel
+from scripted_host import table_of
+
+# One spin a run: 10 - 2 = 8, then 8 + 3 = 11 reaches the goal.
+QUICK = (1, 10, 1, 2)
+
+
+def spins_of(numbers):
+    return types.SimpleNamespace(spin_wheel=itertools.cycle(numbers).__next__)
+
+
+def outcome(call):
+    try:
+        return call()
+    except Exception as error:  # the same error on both sides
+        return type(error), str(error)
+
+
+@pytest.fixture
+def sides(monkeypatch, reference):
+    """Both renderings, each with Percentages winning every spin."""
+    for namespace in (reference, Tarvel):
+        monkeypatch.setattr(namespace, "Percentages", spins_of([5]))
+    return reference, Tarvel
+
+
+# ---- the caller's builtins are not the module's -------------------------------------
+
+def called_from(frame_builtins, code):
+    """Runs `code` (on `T`, the module) from a frame whose builtins are `frame_builtins`."""
+    def run(namespace, recorded):
+        return eval(code, {"__builtins__": frame_builtins(recorded), "T": namespace, "QUICK": QUICK})
+    return run
+
+
+def rebinding_module_builtins(code):
+    """Runs `code` after the module's __builtins__ was set to a recording dict."""
+    def run(namespace, recorded):
+        kept = namespace.__builtins__
+        namespace.__builtins__ = {"print": recorded.append, "round": lambda *args: recorded.append(args)}
+        try:
+            return eval(code, {"T": namespace, "QUICK": QUICK})
+        finally:
+            namespace.__builtins__ = kept
+    return run
+
+
+CALLERS = {
+    "print of a frame that replaced it": called_from(lambda recorded: {"print": recorded.append},
+                                                     "T.Tarvel_Percentage(*QUICK, 'me')"),
+    "a frame without builtins, round above 2**46": called_from(lambda recorded: {},
+                                                               "T.Tarvel_Simulator(5, 2.0 ** 47, 0, 20)"),
+    "a frame without builtins, the notice": called_from(lambda recorded: {},
+                                                        "T.Tarvel_Percentage(*QUICK, 'me')"),
+    "__builtins__ rebound after the execute step": rebinding_module_builtins("T.Tarvel_Percentage(*QUICK, 'me')"),
+}
+
+
+@pytest.mark.parametrize("caller", list(CALLERS))
+def test_the_module_uses_the_builtins_of_its_execute_step(sides, capsys, caller):
+    results = []
+    for namespace in sides:
+        recorded = []
+        answer = outcome(lambda: CALLERS[caller](namespace, recorded))
+        results.append((answer, recorded, capsys.readouterr().out))
+    assert results[1] == results[0]
+    assert results[0][1] == []          # the frame's own functions are never called
+
+
+# ---- a built-in that the host replaced ------------------------------------------------
+
+def a_round_replaced_at_spin(spin, number=5):
+    """Percentages that replaces builtins.round at its `spin`-th draw, which
+    gives `number` (the others win): every rounding from then on goes
+    through the replacement."""
+    def install(monkeypatch, namespace, record):
+        drawn = itertools.count(1)
+        original = builtins.round
+
+        def spin_wheel():
+            if next(drawn) == spin:
+                builtins.round = lambda *args: (record.append(args), original(*args))[1]
+                return number
+            return 5
+
+        monkeypatch.setattr(builtins, "round", original)
+        monkeypatch.setattr(namespace, "Percentages", types.SimpleNamespace(spin_wheel=spin_wheel))
+    return install
+
+
+def replaced_from_the_start(name, answer=None, chips=None):
+    """builtins.<name> replaced before the call by one that records its
+    arguments and answers as `answer` (the original, by default) does;
+    `chips`: the table's."""
+    def install(monkeypatch, namespace, record):
+        answering = answer or getattr(builtins, name)
+
+        def replacement(*args):
+            record.append(args)
+            return answering(*args)
+
+        monkeypatch.setattr(builtins, name, replacement)
+        if chips:
+            monkeypatch.setattr(namespace, "Kestrune", table_of(*chips))
+    return install
+
+
+def last_spin_only(numbers):
+    """range(n) of the replaced kind: only the last run of an estimate."""
+    return range(numbers - 1, numbers)
+
+
+REPLACED = [
+    # the case of the fast path: six roundings of ints, then of floats
+    ("round", "one run on ints", replaced_from_the_start("round"), "T.Tarvel_Simulator(1, 10, 2, 4)"),
+    ("round", "one run on floats", replaced_from_the_start("round"), "T.Tarvel_Simulator(1.0, 10.0, 2.0, 4.0)"),
+    ("round", "a round that rounds otherwise", replaced_from_the_start("round", lambda x, digits: x + 0.25),
+     "T.Tarvel_Simulator(1, 10, 2, 4)"),
+    ("round", "a round that gives no number above 2**46",
+     replaced_from_the_start("round", lambda x, digits: "not a number"),
+     "T.Tarvel_Simulator(1.0, 2.0 ** 47, 2.0, 10.0)"),
+    ("round", "every run of an estimate", replaced_from_the_start("round"), "T.Tarvel_Percentage(*QUICK, 'me', True)"),
+    ("round", "the search's stake tests and runs", replaced_from_the_start("round", chips=(0.001, 1, 5)),
+     "T.Tarvel_Optimal_Base_Unit('c', 't', 'USD', 10, 1, 2, 'me')"),
+    # replaced while a run plays on doubles: before a win's rounding, and
+    # before the stake's
+    ("round", "replaced at the first spin", a_round_replaced_at_spin(1), "T.Tarvel_Simulator(1, 10, 3, 4)"),
+    ("round", "replaced at the second spin", a_round_replaced_at_spin(2), "T.Tarvel_Simulator(1.0, 10.0, 3.0, 4.0)"),
+    ("round", "replaced at a losing spin", a_round_replaced_at_spin(1, 0), "T.Tarvel_Simulator(1, 10, 3, 6)"),
+    # the estimate's loop over range(repetition)
+    ("range", "an estimate's runs", replaced_from_the_start("range", last_spin_only),
+     "T.Tarvel_Percentage(*QUICK, 'me', True)"),
+]
+
+
+@pytest.mark.parametrize("name, case, install, code", REPLACED, ids=[row[1] for row in REPLACED])
+def test_a_replaced_builtin_is_called_as_the_plain_module_calls_it(sides, monkeypatch, name, case, install, code):
+    results = []
+    for namespace in sides:
+        record = []
+        with monkeypatch.context() as patch:
+            install(patch, namespace, record)
+            answer = outcome(lambda: eval(code, {"T": namespace, "QUICK": QUICK}))
+        # Other code of the process may call a replaced range: only the
+        # estimate's own call counts.
+        calls = [args for args in record if name != "range" or args == (10000,)]
+        results.append((answer, calls))
+    assert results[1] == results[0]
+    assert results[0][1], "the replacement must have been called"
