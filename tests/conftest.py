@@ -1,5 +1,6 @@
 """Shared test set-up: where the modules and the host layer come from."""
 
+import importlib
 import os
 import subprocess
 import sys
@@ -51,3 +52,16 @@ def run_python(tmp_path):
         return done
 
     return run
+
+
+@pytest.fixture(scope="session")
+def installer(tmp_path_factory):
+    """Add_strategy_Tarvel in this process, its body run on an empty unpack
+    folder (so it patched nothing), for the tests that call its functions."""
+    if "Add_strategy_Tarvel" not in sys.modules:
+        sys._MEIPASS = str(tmp_path_factory.mktemp("empty_unpack_dir"))
+        try:
+            importlib.import_module("Add_strategy_Tarvel")
+        finally:
+            del sys._MEIPASS
+    return sys.modules["Add_strategy_Tarvel"]

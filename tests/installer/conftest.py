@@ -27,18 +27,6 @@ def installer_library():
     return Path(spec.origin)
 
 
-@pytest.fixture(scope="session")
-def installer(tmp_path_factory):
-    """The module in this process; its body found no files to patch."""
-    if MODULE not in sys.modules:
-        sys._MEIPASS = str(tmp_path_factory.mktemp("empty_unpack_dir"))
-        try:
-            importlib.import_module(MODULE)
-        finally:
-            del sys._MEIPASS
-    return sys.modules[MODULE]
-
-
 @pytest.fixture
 def host_page(tmp_path):
     """A fresh copy of the fixture host page (index.html, scripts.js)."""

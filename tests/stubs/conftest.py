@@ -1,7 +1,5 @@
-"""Stub test set-up: the installer in this process, and mypy in a child
-interpreter."""
+"""Stub test set-up: mypy in a child interpreter."""
 
-import importlib
 import os
 import re
 import shutil
@@ -14,20 +12,6 @@ import pytest
 from stub_files import CASES
 
 HOST_DIR = Path(__file__).resolve().parents[2] / "host"
-INSTALLER = "Add_strategy_Tarvel"
-
-
-@pytest.fixture(scope="session")
-def installer_module(tmp_path_factory):
-    """The installer in this process, its body run on an empty unpack folder
-    (so it patched nothing)."""
-    if INSTALLER not in sys.modules:
-        sys._MEIPASS = str(tmp_path_factory.mktemp("empty_unpack_dir"))
-        try:
-            importlib.import_module(INSTALLER)
-        finally:
-            del sys._MEIPASS
-    return sys.modules[INSTALLER]
 
 
 def native_parser_loads():

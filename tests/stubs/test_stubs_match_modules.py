@@ -142,7 +142,7 @@ def test_every_function_of_several_parameters_has_a_keyword_case():
 @pytest.mark.parametrize("form", ["keywords", "stub order"])
 @pytest.mark.parametrize("module, name, args", functions_where(one_parameter=False))
 def test_several_parameters_are_taken_under_the_stub_names_and_in_the_stub_order(
-        module, name, args, form, installer_module, monkeypatch, tmp_path):
+        module, name, args, form, installer, monkeypatch, tmp_path):
     assert not args.posonlyargs and not args.vararg and not args.kwarg, "every parameter can be a keyword"
     values, expected, *observe = KEYWORD_CASES[module, name](monkeypatch, tmp_path)
     stub_names = [a.arg for a in args.args + args.kwonlyargs]
@@ -169,7 +169,7 @@ def test_the_stub_default_of_already_checked_is_the_module_default(capsys):
 
 
 @pytest.mark.parametrize("module, name, args", functions_where(one_parameter=True))
-def test_one_parameter_is_positional_only_in_the_stub_and_the_module(module, name, args, installer_module):
+def test_one_parameter_is_positional_only_in_the_stub_and_the_module(module, name, args, installer):
     assert [a.arg for a in args.posonlyargs] and not args.args, f"{name}'s stub parameter must be positional-only"
     (parameter,) = args.posonlyargs
     with pytest.raises(TypeError, match=rf"\b{name}\(\) takes no keyword arguments$"):
