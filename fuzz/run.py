@@ -8,8 +8,11 @@ executions, the edges covered, the corpus size and the crashes.
 Each target fuzzes its committed seed corpus (fuzz/corpus/<target>) and a
 working corpus under build/fuzz/corpus/<target>, which keeps what the runs
 found; a crash, a mismatch, a timeout or a leak saves its input under
-build/fuzz/crashes/<target>/ and makes the run fail. The whole output of a
-target is kept in build/fuzz/logs/<target>.log.
+build/fuzz/crashes/<target>/ and makes the run fail. A unit is slow only
+when it reaches the timeout: below it, a loaded machine (the installer
+target syncs a file to disk on every input) is no defect, so libFuzzer's
+slow-unit report is set to the same limit. The whole output of a target is
+kept in build/fuzz/logs/<target>.log.
 """
 
 import argparse
@@ -23,6 +26,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 FUZZ = ROOT / "fuzz"
 BUILD = ROOT / "build" / "fuzz"
+UNIT_TIMEOUT = 60     # seconds one input may take before it counts as a hang
 TARGETS = ["patterns", "settings_file", "bet_selection", "live_run", "estimators", "installer"]
 
 
@@ -67,7 +71,8 @@ def run_target(target, seconds, leaks):
         directory.mkdir(parents=True, exist_ok=True)
     before = set(crashes.iterdir())
     command = [sys.executable, str(FUZZ / f"fuzz_{target}.py"),
-               f"-artifact_prefix={crashes}/", "-timeout=60", "-rss_limit_mb=4096", "-print_final_stats=1"]
+               f"-artifact_prefix={crashes}/", f"-timeout={UNIT_TIMEOUT}", f"-report_slow_units={UNIT_TIMEOUT}",
+               "-rss_limit_mb=4096", "-print_final_stats=1"]
     if leaks:
         # Every input of the corpus once, with the leak checker on each.
         command += ["-runs=0", "-detect_leaks=1", str(working), str(seeds)]
