@@ -1,6 +1,6 @@
-#include "arguments.hpp"
+#include "common/arguments.hpp"
 
-#include "error.hpp"
+#include "common/error.hpp"
 
 namespace common {
 namespace {

@@ -11,8 +11,8 @@
 
 #include <new>
 
-#include "ref.hpp"
-#include "traceback.hpp"
+#include "common/ref.hpp"
+#include "common/traceback.hpp"
 
 namespace common {
 

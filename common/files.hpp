@@ -5,9 +5,9 @@
 
 #include <utility>
 
-#include "error.hpp"
-#include "names.hpp"
-#include "ref.hpp"
+#include "common/error.hpp"
+#include "common/names.hpp"
+#include "common/ref.hpp"
 
 namespace common {
 

@@ -1,9 +1,9 @@
-#include "module_frame.hpp"
+#include "common/module_frame.hpp"
 
-#include "error.hpp"
-#include "names.hpp"
-#include "ref.hpp"
-#include "traceback.hpp"
+#include "common/error.hpp"
+#include "common/names.hpp"
+#include "common/ref.hpp"
+#include "common/traceback.hpp"
 
 namespace common {
 namespace {

@@ -16,8 +16,8 @@
 
 #include <array>
 
-#include "error.hpp"
-#include "ref.hpp"
+#include "common/error.hpp"
+#include "common/ref.hpp"
 
 namespace common {
 

@@ -6,9 +6,9 @@
 
 #include <initializer_list>
 
-#include "error.hpp"
-#include "names.hpp"
-#include "ref.hpp"
+#include "common/error.hpp"
+#include "common/names.hpp"
+#include "common/ref.hpp"
 
 namespace common {
 

@@ -1,8 +1,8 @@
-#include "traceback.hpp"
+#include "common/traceback.hpp"
 
 #include <frameobject.h>  // PyFrame_New
 
-#include "ref.hpp"
+#include "common/ref.hpp"
 
 namespace common {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <Python.h>
 
-#include "../common/error.hpp"
-#include "../common/names.hpp"
-#include "../common/ref.hpp"
+#include "common/error.hpp"
+#include "common/names.hpp"
+#include "common/ref.hpp"
 
 namespace installer {
 

@@ -27,11 +27,11 @@
 #include <string>
 #include <string_view>
 
-#include "installer.hpp"
-#include "line_insertion.hpp"
-#include "text_file.hpp"
-#include "ui_texts.hpp"
-#include "../common/module_frame.hpp"
+#include "installer/installer.hpp"
+#include "installer/line_insertion.hpp"
+#include "installer/text_file.hpp"
+#include "installer/ui_texts.hpp"
+#include "common/module_frame.hpp"
 
 namespace installer {
 namespace {

@@ -24,10 +24,10 @@
 
 #include <array>
 
-#include "line_insertion.hpp"
-#include "installer.hpp"
-#include "text_file.hpp"
-#include "../common/arguments.hpp"
+#include "installer/line_insertion.hpp"
+#include "installer/installer.hpp"
+#include "installer/text_file.hpp"
+#include "common/arguments.hpp"
 
 namespace installer {
 namespace {

@@ -66,12 +66,12 @@
 // place would, never the copy or the resolved path. A temporary file that
 // is still open cannot be removed on Windows: it is closed first.
 
-#include "text_file.hpp"
+#include "installer/text_file.hpp"
 
 #include <initializer_list>
 #include <utility>
 
-#include "../common/files.hpp"
+#include "common/files.hpp"
 
 namespace installer {
 namespace {

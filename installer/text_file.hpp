@@ -5,7 +5,7 @@
 
 #include <Python.h>
 
-#include "installer.hpp"
+#include "installer/installer.hpp"
 
 namespace installer {
 

@@ -8,7 +8,7 @@
 
 #include <Python.h>
 
-#include "tarvel.hpp"
+#include "strategy/tarvel.hpp"
 
 namespace tarvel::live {
 

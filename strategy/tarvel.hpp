@@ -4,11 +4,11 @@
 
 #include <Python.h>
 
-#include "../common/arguments.hpp"
-#include "../common/error.hpp"
-#include "../common/names.hpp"
-#include "../common/objects.hpp"
-#include "../common/ref.hpp"
+#include "common/arguments.hpp"
+#include "common/error.hpp"
+#include "common/names.hpp"
+#include "common/objects.hpp"
+#include "common/ref.hpp"
 
 namespace tarvel {
 

@@ -12,8 +12,8 @@
 
 #include <array>
 
-#include "tarvel.hpp"
-#include "../common/module_frame.hpp"
+#include "strategy/tarvel.hpp"
+#include "common/module_frame.hpp"
 
 namespace tarvel {
 namespace {

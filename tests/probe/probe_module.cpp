@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "../../common/error.hpp"
-#include "../../strategy/amount.hpp"
+#include "common/error.hpp"
+#include "strategy/amounts/amount.hpp"
 
 namespace {
 

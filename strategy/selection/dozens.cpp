@@ -9,7 +9,7 @@
 // Each pattern walks the history from its newest end and stops as soon as
 // its answer is fixed, so its cost does not grow with the history.
 
-#include "tarvel.hpp"
+#include "strategy/tarvel.hpp"
 
 namespace tarvel {
 namespace {

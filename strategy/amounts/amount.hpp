@@ -12,9 +12,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "../common/error.hpp"
-#include "../common/objects.hpp"
-#include "../common/ref.hpp"
+#include "common/error.hpp"
+#include "common/objects.hpp"
+#include "common/ref.hpp"
 
 namespace tarvel::amount {
 

@@ -31,7 +31,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "amount.hpp"
+#include "strategy/amounts/amount.hpp"
 
 static_assert(std::numeric_limits<double>::is_iec559, "the exact path needs IEEE 754 doubles");
 static_assert(FLT_EVAL_METHOD == 0, "the exact path needs each double operation rounded to a double");

@@ -3,7 +3,7 @@
 
 #include <Python.h>
 
-#include "../common/ref.hpp"
+#include "common/ref.hpp"
 
 namespace tarvel {
 

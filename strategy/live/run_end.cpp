@@ -22,10 +22,10 @@
 // variable TARVEL_REPORT_SENDER, read when the report is sent, or else the
 // product's support mailbox.
 
-#include "amount.hpp"
-#include "host_calls.hpp"
-#include "live_run_state.hpp"
-#include "run_rules.hpp"
+#include "strategy/amounts/amount.hpp"
+#include "strategy/host_calls.hpp"
+#include "strategy/live/live_run_state.hpp"
+#include "strategy/amounts/run_rules.hpp"
 
 namespace tarvel::live {
 namespace {

@@ -12,12 +12,12 @@
 // os, open and json are looked up at each call, like the names of
 // interpreted code, so that the host can replace them.
 
-#include "run_settings.hpp"
+#include "strategy/live/run_settings.hpp"
 
 #include <initializer_list>
 
-#include "tarvel.hpp"
-#include "../common/files.hpp"
+#include "strategy/tarvel.hpp"
+#include "common/files.hpp"
 
 namespace tarvel {
 namespace {

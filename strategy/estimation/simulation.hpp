@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "tarvel.hpp"
+#include "strategy/tarvel.hpp"
 
 namespace tarvel::simulation {
 

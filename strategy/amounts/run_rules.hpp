@@ -16,7 +16,7 @@
 
 #include <Python.h>
 
-#include "amount.hpp"
+#include "strategy/amounts/amount.hpp"
 
 namespace tarvel::rules {
 

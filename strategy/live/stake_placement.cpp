@@ -27,11 +27,11 @@
 // Chips of one value go on both dozens before the next value is selected,
 // so the two dozens carry equal stakes after every click.
 
-#include "amount.hpp"
-#include "host_calls.hpp"
-#include "live_run_state.hpp"
-#include "run_rules.hpp"
-#include "unpacking.hpp"
+#include "strategy/amounts/amount.hpp"
+#include "strategy/host_calls.hpp"
+#include "strategy/live/live_run_state.hpp"
+#include "strategy/amounts/run_rules.hpp"
+#include "common/unpacking.hpp"
 
 namespace tarvel::live {
 namespace {
@@ -120,7 +120,7 @@ void lay_chip_counts(const RunState& run)
     Ref entries = common::call_method(unit_counts_dict, items);
     Ref iterator = check(PyObject_GetIter(entries.get()));
     while (Ref entry = Ref::steal(PyIter_Next(iterator.get()))) {
-        auto [base_unit_1, count] = unpack<2>(entry);
+        auto [base_unit_1, count] = common::unpack<2>(entry);
         select_chip(run, base_unit_1);
         repeat(count, [&] { lay_on_both_dozens(run); });
     }
@@ -138,7 +138,7 @@ void press_double(const RunState& run)
 void lay_chips_and_doublings(const RunState& run)
 {
     Ref plan = plan_placement(run);  // the first answer only chose the method
-    auto [bets, doubles] = unpack<2>(plan);
+    auto [bets, doubles] = common::unpack<2>(plan);
     Ref zero = common::integer(0);
     for (Positions positions(bets); Ref position = positions.next();) {
         Ref bet = check(PyObject_GetItem(bets.get(), position.get()));

@@ -1,6 +1,6 @@
-#include "amount.hpp"
+#include "strategy/amounts/amount.hpp"
 
-#include "../common/names.hpp"
+#include "common/names.hpp"
 
 namespace tarvel::amount {
 

@@ -33,11 +33,11 @@
 // ticks, and only after the first 300 ticks, so that a long pause shows the
 // table some activity without a bet standing.
 
-#include "amount.hpp"
-#include "host_calls.hpp"
-#include "live_run_state.hpp"
-#include "statistics_feed.hpp"
-#include "unpacking.hpp"
+#include "strategy/amounts/amount.hpp"
+#include "strategy/host_calls.hpp"
+#include "strategy/live/live_run_state.hpp"
+#include "strategy/live/statistics_feed.hpp"
+#include "common/unpacking.hpp"
 
 namespace tarvel::live {
 namespace {
@@ -102,7 +102,7 @@ void count_down(RunState& run, bool& click)
         }
         Ref divide = common::builtin(divmod_name);
         Ref seconds_left = amount::subtract(amount::multiply(run.pause_time, sixty), tick);
-        auto [minutes, seconds] = unpack<2>(common::call(divide, seconds_left, sixty));
+        auto [minutes, seconds] = common::unpack<2>(common::call(divide, seconds_left, sixty));
         Handle window = statistics_window(run);
         publish(window, countdown_title(minutes, seconds), run.spins, run.balances, run.bet_amount);
         wait(0.8);

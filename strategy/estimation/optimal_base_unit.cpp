@@ -19,8 +19,8 @@
 // A chip whose stake per spin rounds to nothing could not be simulated (the
 // simulator refuses it), so it scores 0.0 like a chip that is too large.
 
-#include "run_rules.hpp"
-#include "tarvel.hpp"
+#include "strategy/amounts/run_rules.hpp"
+#include "strategy/tarvel.hpp"
 
 namespace tarvel {
 namespace {

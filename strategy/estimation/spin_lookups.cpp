@@ -1,8 +1,8 @@
-#include "spin_lookups.hpp"
+#include "strategy/estimation/spin_lookups.hpp"
 
 #include <utility>
 
-#include "amount.hpp"
+#include "strategy/amounts/amount.hpp"
 
 namespace tarvel::simulation {
 namespace {

@@ -1,4 +1,4 @@
-#include "run_rules.hpp"
+#include "strategy/amounts/run_rules.hpp"
 
 namespace tarvel::rules {
 

@@ -24,14 +24,14 @@
 // call); any other number type, or a round that the host replaced, plays on
 // the objects, operation by operation, calling that round at every rounding.
 
-#include "simulation.hpp"
+#include "strategy/estimation/simulation.hpp"
 
 #include <utility>
 
-#include "amount.hpp"
-#include "exact_double.hpp"
-#include "run_rules.hpp"
-#include "spin_lookups.hpp"
+#include "strategy/amounts/amount.hpp"
+#include "strategy/amounts/exact_double.hpp"
+#include "strategy/amounts/run_rules.hpp"
+#include "strategy/estimation/spin_lookups.hpp"
 
 namespace tarvel {
 namespace {

@@ -31,7 +31,7 @@
 
 #include <Python.h>
 
-#include "tarvel.hpp"
+#include "strategy/tarvel.hpp"
 
 namespace tarvel::simulation {
 

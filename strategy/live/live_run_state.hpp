@@ -5,7 +5,7 @@
 
 #include <Python.h>
 
-#include "tarvel.hpp"
+#include "strategy/tarvel.hpp"
 
 namespace tarvel::live {
 

@@ -1,12 +1,10 @@
-#include "unpacking.hpp"
+#include "common/unpacking.hpp"
 
-#include "../common/error.hpp"
+#include "common/error.hpp"
 
-namespace tarvel::live {
+namespace common {
 
-using common::Ref;
-
-void unpack_into(common::Handle value, Ref* targets, Py_ssize_t count)
+void unpack_into(Handle value, Ref* targets, Py_ssize_t count)
 {
     // An exact tuple or list of the right length gives its items directly,
     // as the interpreter's own unpacking does; everything else is iterated.
@@ -22,7 +20,7 @@ void unpack_into(common::Handle value, Ref* targets, Py_ssize_t count)
         if (PyErr_ExceptionMatches(PyExc_TypeError) && type->tp_iter == nullptr && !PySequence_Check(value)) {
             PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object", type->tp_name);
         }
-        common::throw_python_error();
+        throw_python_error();
     }
     for (Py_ssize_t got = 0; got < count; ++got) {
         targets[got] = Ref::steal(PyIter_Next(iterator.get()));
@@ -30,14 +28,14 @@ void unpack_into(common::Handle value, Ref* targets, Py_ssize_t count)
             if (!PyErr_Occurred()) {
                 PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected %zd, got %zd)", count, got);
             }
-            common::throw_python_error();
+            throw_python_error();
         }
     }
     if (Ref extra = Ref::steal(PyIter_Next(iterator.get()))) {
         PyErr_Format(PyExc_ValueError, "too many values to unpack (expected %zd)", count);
-        common::throw_python_error();
+        throw_python_error();
     }
-    if (PyErr_Occurred()) common::throw_python_error();
+    if (PyErr_Occurred()) throw_python_error();
 }
 
-}  // namespace tarvel::live
+}  // namespace common

@@ -16,8 +16,8 @@
 // builtins is called and iterated. The builtins stay watched for the whole
 // estimate, so that its runs share one test of their round.
 
-#include "simulation.hpp"
-#include "spin_lookups.hpp"
+#include "strategy/estimation/simulation.hpp"
+#include "strategy/estimation/spin_lookups.hpp"
 
 namespace tarvel {
 namespace {

@@ -14,10 +14,10 @@
 // after a read that found nothing could wipe out a write that the host made
 // in between, and the run would wait for a second one.
 
-#include "host_calls.hpp"
-#include "live_run_state.hpp"
-#include "run_settings.hpp"
-#include "../common/files.hpp"
+#include "strategy/host_calls.hpp"
+#include "strategy/live/live_run_state.hpp"
+#include "strategy/live/run_settings.hpp"
+#include "common/files.hpp"
 
 namespace tarvel::live {
 namespace {

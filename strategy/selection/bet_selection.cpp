@@ -24,12 +24,12 @@
 // The pattern functions, get_dozen, Kestrune and time are looked up in the
 // module namespace at each use, so that the host can replace them.
 
-#include "bet_selection.hpp"
+#include "strategy/selection/bet_selection.hpp"
 
 #include <array>
 
-#include "host_calls.hpp"
-#include "tarvel.hpp"
+#include "strategy/host_calls.hpp"
+#include "strategy/tarvel.hpp"
 
 namespace tarvel {
 namespace {

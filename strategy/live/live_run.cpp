@@ -57,13 +57,13 @@
 
 #include <array>
 
-#include "amount.hpp"
-#include "bet_selection.hpp"
-#include "host_calls.hpp"
-#include "live_run_state.hpp"
-#include "run_rules.hpp"
-#include "statistics_feed.hpp"
-#include "unpacking.hpp"
+#include "strategy/amounts/amount.hpp"
+#include "strategy/selection/bet_selection.hpp"
+#include "strategy/host_calls.hpp"
+#include "strategy/live/live_run_state.hpp"
+#include "strategy/amounts/run_rules.hpp"
+#include "strategy/live/statistics_feed.hpp"
+#include "common/unpacking.hpp"
 
 namespace tarvel {
 namespace live {
@@ -90,7 +90,7 @@ void take_settings(RunState& run)
 void read_screen_size(RunState& run)
 {
     static Name pyautogui_module{"pyautogui"}, size{"size"};
-    auto [width, height] = unpack<2>(common::call_method(global(pyautogui_module), size));
+    auto [width, height] = common::unpack<2>(common::call_method(global(pyautogui_module), size));
     run.screen_width = width;
     run.screen_height = height;
 }
@@ -230,7 +230,7 @@ const common::Signature signature{"Tarvel_Strategy", parameters, 11, 11};
 void choose_dozens(RunState& run)
 {
     static Name bet_on_dozens_name{"bet_on_dozens"};
-    auto [dozens, first_round, results] = unpack<3>(common::call(
+    auto [dozens, first_round, results] = common::unpack<3>(common::call(
         global(bet_on_dozens_name), run.args.casino, run.args.table, run.option, run.results, run.first_round));
     run.dozens = dozens;
     run.first_round = first_round;

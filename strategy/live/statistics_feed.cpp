@@ -1,6 +1,6 @@
-#include "statistics_feed.hpp"
+#include "strategy/live/statistics_feed.hpp"
 
-#include "../common/names.hpp"
+#include "common/names.hpp"
 
 namespace tarvel::live {
 
