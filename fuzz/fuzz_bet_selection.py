@@ -8,6 +8,7 @@ import harness
 from harness import atheris, check, check_no_reference_kept, check_same_outcome, counts, mortal, outcome, shape
 
 import reference
+from option_codes import OPTION_CODES
 from scripted_host import Script, host_modules, number_recipe, on_module, truth_recipe
 from values import any_recipe, history_recipe, make
 
@@ -21,7 +22,7 @@ def test_one_input(data):
     pick = fdp.ConsumeIntInRange(0, 3)
     casino = ("str", "Stake_us") if pick == 0 else ("str", "Orvane") if pick < 3 else any_recipe(fdp)
     table = ("str", "Lightning Roulette") if fdp.ConsumeIntInRange(0, 3) else any_recipe(fdp)
-    option = (("str", fdp.PickValueInList(["FTW", "FTTL", "SDFTD", "SDFLD"])) if fdp.ConsumeIntInRange(0, 7)
+    option = (("str", fdp.PickValueInList(list(OPTION_CODES))) if fdp.ConsumeIntInRange(0, 7)
               else any_recipe(fdp))
     recipes = [casino, table, option, history_recipe(fdp), truth_recipe(fdp)]
     script = Script(fdp, OPERATIONS, fail_limit=40)

@@ -16,6 +16,7 @@ import harness
 from harness import atheris, check, check_no_reference_kept, check_same_outcome, counts, mortal, outcome
 
 import reference
+from option_codes import OPTION_CODES
 
 from scripted_host import Script, host_modules, number_recipe, on_module, truth_recipe
 from values import amount_recipe, any_recipe, make, scalar_recipe
@@ -115,7 +116,7 @@ def arguments(fdp):
                    initial_balance=("int", 100), goal=("int", fdp.PickValueInList([10, 20, 50])),
                    max_loss=("int", fdp.PickValueInList([20, 50])),
                    number=("list", [("int", fdp.ConsumeIntInRange(0, 3)), ("int", fdp.ConsumeIntInRange(0, 2)),
-                                    ("str", fdp.PickValueInList(["FTW", "FTTL", "SDFTD", "SDFLD"]))]),
+                                    ("str", fdp.PickValueInList(list(OPTION_CODES)))]),
                    to_addr=("str", "player@example.com"), version=("str", "1.0"), liveStats=truth_recipe(fdp))
     if fdp.ConsumeIntInRange(0, 2) == 0:
         recipes["number"] = ("int", 0)

@@ -9,6 +9,7 @@ import harness
 from harness import atheris, check_no_reference_kept, check_same_outcome, counts, mortal, outcome
 
 import reference
+from option_codes import OPTION_CODES
 
 import Tarvel
 
@@ -22,7 +23,7 @@ def json_value(fdp, depth=0):
     if pick == 0:
         return fdp.ConsumeIntInRange(-3, 12)
     if pick == 1:
-        return fdp.PickValueInList(["", " ", "  ", "0", "00", "5", " 7 ", "FTW", "FTTL", "SDFTD", "SDFLD", "1e3"])
+        return fdp.PickValueInList(["", " ", "  ", "0", "00", "5", " 7 ", *OPTION_CODES, "1e3"])
     if pick == 2:
         return fdp.ConsumeUnicodeNoSurrogates(fdp.ConsumeIntInRange(0, 8))
     if pick == 3:

@@ -22,6 +22,7 @@ import harness  # noqa: E402
 from harness import atheris  # noqa: E402
 
 import values  # noqa: E402
+from option_codes import OPTION_CODES  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 CORPUS = Path(os.environ.get("TARVEL_SEED_DIR", ROOT / "fuzz" / "corpus"))
@@ -129,7 +130,7 @@ def estimators():
 # History reads of the bet selection: the table's numbers, newest first.
 SELECTIONS = [("FTW", [0, 17, 20, 5]), ("FTTL", [0, 0, 30]), ("SDFTD", [14, 0, 5]), ("SDFLD", [14, 0, 5]),
               ("FTW", [20] * 13), ("FTW", [30] * 13), ("FTW", [0] * 13), ("FTTL", [0] * 13), ("SDFTD", [14] * 13)]
-OPTIONS = ["FTW", "FTTL", "SDFTD", "SDFLD"]
+OPTIONS = list(OPTION_CODES)
 
 
 def bet_selection():

@@ -11,8 +11,9 @@ from decimal import Decimal
 from fractions import Fraction
 
 from odd_values import ODD_OBJECTS, RaisingFloat
+from option_codes import OPTION_CODES
 
-WORDS = ["", " ", "0", "00", "5", "FTW", "FTTL", "SDFTD", "SDFLD", "ftw", "Stake_us", "Instant Roulette",
+WORDS = ["", " ", "0", "00", "5", *OPTION_CODES, "ftw", "Stake_us", "Instant Roulette",
          "Orvane Simulator", "Old way", "\x00", "é"]
 # The exact-double boundaries of amounts: beyond 2**53 a float skips whole
 # numbers; beyond 2**46 and 2**49 it no longer holds every cent of an amount

@@ -10,6 +10,8 @@ from fractions import Fraction
 
 from hypothesis import strategies as st
 
+from option_codes import OPTION_CODES
+
 
 class OddFailure(Exception):
     """Raised by the odd objects' own methods."""
@@ -79,7 +81,7 @@ CONSTANTS = [
     None, True, False, 0, 1, -1, 2, 3, 12, 13, 24, 25, 36, 37, 2**31, 2**63, -2**63 - 1, 2**64, 10**400,
     -10**400, 0.0, -0.0, 0.005, 2.675, 12.5, 1e-320, 1e308, -1e308, math.inf, -math.inf, math.nan,
     Decimal("1.5"), Decimal("-0"), Decimal("NaN"), Decimal("sNaN"), Decimal("Infinity"), Decimal("1e999999"),
-    Fraction(1, 3), Fraction(-7, 2), complex(1, 1), "", " ", "0", "FTW", "FTTL", "SDFTD", "SDFLD", "ftw", "abc",
+    Fraction(1, 3), Fraction(-7, 2), complex(1, 1), "", " ", "0", *OPTION_CODES, "ftw", "abc",
     "\x00", "é", b"", b"5", [], [None], [1, 2], [0, 0, 0], (), (1, 2, 3), {}, {"pause": None}, set(), object(),
 ]
 

@@ -13,6 +13,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "bench"))
 
 import reference_estimators as estimators  # noqa: E402
 from reference_estimators import get_dozen  # noqa: E402,F401
+from option_codes import unknown_option_message  # noqa: E402
 
 
 def last_two_hit(lst):
@@ -82,7 +83,7 @@ OPTIONS = {
 
 def require_known_option(option):
     if not isinstance(option, str) or option not in OPTIONS:
-        raise ValueError(f"unknown option {option!r}: expected one of 'FTW', 'FTTL', 'SDFTD', 'SDFLD'")
+        raise ValueError(unknown_option_message(option))
     return OPTIONS[option]
 
 

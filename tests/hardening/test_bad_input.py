@@ -29,6 +29,7 @@ import Tarvel
 import reference
 from figures import SANITIZED, record_figure
 from odd_values import OddFailure, amounts, fresh, histories, odd_values, scalars
+from option_codes import OPTION_CODES
 from recording_host import FakeModule, FakeWindow, Recorder
 from refcounts import changed_counts, counts
 from tracebacks import traceback_names
@@ -333,7 +334,7 @@ def check_selection(result):
 
 @examples(EXAMPLES)
 @given(casino=st.one_of(st.just("Stake_us"), st.just("Orvane"), odd_values()),
-       table=odd_values(), option=st.one_of(*[st.sampled_from(["FTW", "FTTL", "SDFTD", "SDFLD"])] * 3, odd_values()),
+       table=odd_values(), option=st.one_of(*[st.sampled_from(OPTION_CODES)] * 3, odd_values()),
        results=histories(), first_round=st.one_of(st.booleans(), odd_values()), answers=host_answers())
 def test_bet_selection_gives_a_pair_or_an_interpreter_error(monkeypatch, casino, table, option, results,
                                                             first_round, answers):

@@ -16,10 +16,10 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
 from install_demo import install_into
+from option_codes import OPTION_CODES
 
 CHROMIUM = Path("/usr/bin/chromium")
 CHROMEDRIVER = Path("/usr/bin/chromedriver")
-CODES = ["FTW", "FTTL", "SDFTD", "SDFLD"]
 
 
 @pytest.fixture(scope="module")
@@ -81,7 +81,7 @@ def test_the_option_list_starts_hidden_on_its_disabled_prompt(browser, installed
     prompt = options_list.first_selected_option
     assert (prompt.get_attribute("textContent"), prompt.get_attribute("value"), prompt.get_attribute("disabled")) == (
         "Select an option:", "", "true")
-    assert [o.get_attribute("value") for o in options_list.options] == [""] + CODES
+    assert [o.get_attribute("value") for o in options_list.options] == ["", *OPTION_CODES]
     assert element(browser, "options_Tarvel").get_attribute("name") == "options_Tarvel"
     assert element(browser, "options_Tarvel").get_attribute("required") is None
 
@@ -115,7 +115,7 @@ def test_choosing_another_strategy_hides_the_options_and_lifts_the_requirement(b
     assert browser.execute_script("return document.getElementById('settings_form').checkValidity()")
 
 
-@pytest.mark.parametrize("code", CODES)
+@pytest.mark.parametrize("code", OPTION_CODES)
 def test_each_entry_submits_its_code_under_options_Tarvel(browser, installed_page, code):
     load(browser, installed_page)
     strategy(browser).select_by_value("Tarvel")

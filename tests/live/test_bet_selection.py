@@ -5,6 +5,7 @@ import pytest
 
 import Tarvel
 from recording_host import HostFailure, Recorder, install_fakes
+from option_codes import unknown_option_message
 from tracebacks import traceback_names
 
 CASINO, TABLE = "Orvane Casino", "Lightning Roulette"
@@ -137,7 +138,7 @@ def test_unknown_option_raises_value_error_before_anything_else(recorder, option
     results = []
     with pytest.raises(ValueError) as raised:
         Tarvel.bet_on_dozens(CASINO, TABLE, option, results, True)
-    assert str(raised.value) == f"unknown option {option!r}: expected one of 'FTW', 'FTTL', 'SDFTD', 'SDFLD'"
+    assert str(raised.value) == unknown_option_message(option)
     assert recorder.calls == [] and results == []
     assert traceback_names(raised.value).count("Tarvel.bet_on_dozens") == 1
 

@@ -8,6 +8,7 @@ import pytest
 
 import Tarvel
 from live_run_fakes import LiveRun, call, sleep
+from option_codes import unknown_option_message
 
 real_read_data_from_file = Tarvel.read_data_from_file
 real_process_data = Tarvel.process_data
@@ -201,7 +202,8 @@ def test_settings_that_do_not_convert_end_the_run_before_the_table_is_touched(li
 
 def test_a_file_without_an_option_code_fails_with_the_unknown_option_error(live, settings_file):
     write_settings(settings_file, pause="0")
-    with pytest.raises(ValueError, match=r"^unknown option None: expected one of 'FTW', 'FTTL', 'SDFTD', 'SDFLD'$"):
+    with pytest.raises(ValueError) as raised:
         live.run(number=0)
+    assert str(raised.value) == unknown_option_message(None)
     assert settings_file.read_text() == ""
     assert live.names() == ["read_data_from_file", "process_data", "process_data"]

@@ -6,6 +6,7 @@ import pytest
 
 import Tarvel
 from live_run_fakes import CASINO, CURRENCY, TABLE, TO_ADDR, VERSION, LiveRun, call, host, publish, sleep
+from option_codes import OPTION_CODES, unknown_option_message
 from tracebacks import traceback_names
 
 ARGUMENTS = [CASINO, TABLE, CURRENCY, 5, 100, 5, 50, [0, 0, "FTW"], TO_ADDR, VERSION, False]
@@ -81,12 +82,12 @@ def test_the_smallest_stake_that_rounds_above_zero_is_played(live):
 def test_an_unknown_option_code_is_refused_before_the_table_is_touched(live, option):
     with pytest.raises(ValueError) as raised:
         live.run(number=[0, 0, option])
-    assert str(raised.value) == f"unknown option {option!r}: expected one of 'FTW', 'FTTL', 'SDFTD', 'SDFLD'"
+    assert str(raised.value) == unknown_option_message(option)
     assert entries_after_the_run(raised.value) == ["Tarvel.Tarvel_Strategy"]
     assert live.calls == []
 
 
-@pytest.mark.parametrize("option", ["FTW", "FTTL", "SDFTD", "SDFLD"])
+@pytest.mark.parametrize("option", OPTION_CODES)
 def test_each_known_option_code_reaches_the_bet_selection_as_given(live, option):
     live.numbers(5)
     live.run(number=(0, 0, option))
