@@ -161,10 +161,14 @@ def test_from_import_of_a_missing_name_fails_with_cannot_import_name(run_python,
     assert "init Tarvel" in done.stderr
 
 
-def test_a_second_module_object_is_refused(run_python):
-    run_python("""
-        import _imp, importlib.util
-        spec = importlib.util.find_spec("Tarvel")
+@pytest.mark.parametrize("module", ["Tarvel", "Add_strategy_Tarvel"])
+def test_a_second_module_object_is_refused(run_python, tmp_path, module):
+    # Executing the first object again is no second import; the installer's
+    # body finds no page to patch in the empty unpack folder.
+    run_python(f"""
+        import _imp, importlib.util, sys
+        sys._MEIPASS = {str(tmp_path)!r}
+        spec = importlib.util.find_spec("{module}")
         first = _imp.create_dynamic(spec)
         second = _imp.create_dynamic(spec)
         assert first is not second
@@ -173,7 +177,7 @@ def test_a_second_module_object_is_refused(run_python):
         try:
             _imp.exec_dynamic(second)
         except RuntimeError as error:
-            assert str(error) == ("Module 'Tarvel' has already been imported. "
+            assert str(error) == ("Module '{module}' has already been imported. "
                                   "Re-initialisation is not supported."), error
         else:
             raise AssertionError("a second object must be refused")

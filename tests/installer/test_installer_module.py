@@ -208,23 +208,6 @@ def test_a_later_import_gives_the_loaded_module_without_running_the_body_again(r
     assert len(lines) == 5 and lines[-1] == "loaded", "the body runs once: four messages, then nothing"
 
 
-def test_a_second_module_object_is_refused(run_python, tmp_path):
-    import_with_unpack_dir(run_python, tmp_path, """
-        import _imp, importlib.util
-        spec = importlib.util.find_spec("Add_strategy_Tarvel")
-        first, second = _imp.create_dynamic(spec), _imp.create_dynamic(spec)
-        assert first is not second
-        _imp.exec_dynamic(first)
-        try:
-            _imp.exec_dynamic(second)
-        except RuntimeError as error:
-            assert str(error) == ("Module 'Add_strategy_Tarvel' has already been imported. "
-                                  "Re-initialisation is not supported."), error
-        else:
-            raise AssertionError("a second module object must be refused")
-    """)
-
-
 def test_a_second_interpreter_is_refused_before_the_body_runs(run_python, host_page):
     pytest.importorskip("_xxsubinterpreters")
     empty = host_page.parent / "empty"
