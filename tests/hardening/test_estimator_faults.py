@@ -75,20 +75,32 @@ def check_fault(wheel, outcome, k, entries, problems):
         problems.append(f"{at}: {wheel.spins - k - 1} spins drawn after the fault")
 
 
+def check_fault_points(monkeypatch, points, call, given, entries, after_each=lambda: None):
+    """Plays `call` once with the spin draw failing at each of `points`; every
+    problem found (see check_fault; the arguments' reference counts moved;
+    what `after_each` reports after a play) fails the test at the end, the
+    first 20 listed."""
+    problems = []
+    for k in points:
+        before = counts(given)
+        wheel, outcome = play(monkeypatch, k, call)
+        check_fault(wheel, outcome, k, entries, problems)
+        reported = after_each()
+        if reported:
+            problems.append(f"spin {k}: {reported}")
+        changed = changed_counts(given, before)
+        if changed:
+            problems.append(f"spin {k}: argument reference counts moved: {changed}")
+    assert not problems, "\n".join(problems[:20])
+
+
 @pytest.mark.parametrize("kind", ["float", "Fraction"])
 def test_a_failing_spin_ends_a_simulated_run_at_once(monkeypatch, kind):
     given = simulator_amounts(kind)
     clean, answer = play(monkeypatch, None, lambda: Tarvel.Tarvel_Simulator(**given))
     assert answer in ("yes", "no") and clean.spins > 10
-    problems = []
-    for k in range(clean.spins):
-        before = counts(given)
-        wheel, outcome = play(monkeypatch, k, lambda: Tarvel.Tarvel_Simulator(**given))
-        check_fault(wheel, outcome, k, {"Tarvel.Tarvel_Simulator": 1}, problems)
-        changed = changed_counts(given, before)
-        if changed:
-            problems.append(f"spin {k}: argument reference counts moved: {changed}")
-    assert not problems, "\n".join(problems[:20])
+    check_fault_points(monkeypatch, range(clean.spins), lambda: Tarvel.Tarvel_Simulator(**given), given,
+                       {"Tarvel.Tarvel_Simulator": 1})
     record_figure("simulator fault points", clean.spins, kind)
 
 
@@ -111,18 +123,17 @@ def test_a_failing_spin_ends_a_success_estimate_at_once(monkeypatch):
     clean, answer = play(monkeypatch, None, lambda: Tarvel.Tarvel_Percentage(**given))
     assert isinstance(answer, float) and 0.0 < answer < 100.0 and clean.spins == 10000
     points = sampled(clean.spins, edge=32, stride=97)
-    problems = []
-    for k in points:
+
+    def printed_once():
+        lines = printed[:]
         printed.clear()
-        before = counts(given)
-        wheel, outcome = play(monkeypatch, k, lambda: Tarvel.Tarvel_Percentage(**given))
-        check_fault(wheel, outcome, k, {"Tarvel.Tarvel_Percentage": 1, "Tarvel.Tarvel_Simulator": 1}, problems)
-        if printed != [("Please wait while calculating the probability ...",)]:
-            problems.append(f"spin {k}: printed {printed}")
-        changed = changed_counts(given, before)
-        if changed:
-            problems.append(f"spin {k}: argument reference counts moved: {changed}")
-    assert not problems, "\n".join(problems[:20])
+        if lines != [("Please wait while calculating the probability ...",)]:
+            return f"printed {lines}"
+        return None
+
+    printed.clear()
+    check_fault_points(monkeypatch, points, lambda: Tarvel.Tarvel_Percentage(**given), given,
+                       {"Tarvel.Tarvel_Percentage": 1, "Tarvel.Tarvel_Simulator": 1}, after_each=printed_once)
     record_figure("success-percentage fault points", len(points), f"of {clean.spins} spins")
 
 
@@ -148,19 +159,14 @@ def test_a_failing_spin_or_chip_lookup_ends_the_base_unit_search_at_once(monkeyp
     clean, answer = play(monkeypatch, None, lambda: Tarvel.Tarvel_Optimal_Base_Unit(**given))
     assert answer[0] in chips["list"][:2] and clean.spins == 20000
     points = sampled(clean.spins, edge=12, stride=997, boundaries=[10000])
-    problems = []
-    for k in points:
-        before = counts(given)
-        wheel, outcome = play(monkeypatch, k, lambda: Tarvel.Tarvel_Optimal_Base_Unit(**given))
-        check_fault(wheel, outcome, k, {"Tarvel.Tarvel_Optimal_Base_Unit": 1, "Tarvel.Tarvel_Percentage": 1,
-                                        "Tarvel.Tarvel_Simulator": 1}, problems)
+
+    def chips_released():
         held = extra_references(chips)
-        if held:
-            problems.append(f"spin {k}: the chips list is still referenced: {held}")
-        changed = changed_counts(given, before)
-        if changed:
-            problems.append(f"spin {k}: argument reference counts moved: {changed}")
-    assert not problems, "\n".join(problems[:20])
+        return f"the chips list is still referenced: {held}" if held else None
+
+    check_fault_points(monkeypatch, points, lambda: Tarvel.Tarvel_Optimal_Base_Unit(**given), given,
+                       {"Tarvel.Tarvel_Optimal_Base_Unit": 1, "Tarvel.Tarvel_Percentage": 1,
+                        "Tarvel.Tarvel_Simulator": 1}, after_each=chips_released)
     record_figure("optimal-base-unit fault points", len(points), f"of {clean.spins} spins")
 
     # The host's chip lookup itself failing.
