@@ -10,6 +10,19 @@ from tracebacks import traceback_names
 
 REAL_BET_ON_DOZENS = Tarvel.bet_on_dozens
 
+# The kinds of call the scripted run below makes, each made to fail in turn:
+# the host's operations, the statistics window's, the module's own
+# functions and the built-ins it calls.
+CALL_KINDS = (
+    "pyautogui.size", "Kestrune.max_bets", "Kestrune.is_light", "Kestrune.mute", "Kestrune.speak_message",
+    "Live_Graph.LiveGraph", "window.update_graph", "window.keep_alive", "Kestrune.can_I_bet", "bet_on_dozens",
+    "print", "Kestrune.optimize_bet_placement", "Kestrune.find_best_combination", "Kestrune.click_at_base_unit",
+    "Kestrune.click_on_twelve", "time.sleep", "Kestrune.bet_time_closed", "Kestrune.result_check", "get_dozen",
+    "Kestrune.get_base_units", "Kestrune.click_on_black", "Kestrune.click_at_undo", "Kestrune.click_at",
+    "Kestrune.click_at_double", "Kestrune.format_time", "Kestrune.save_balance", "Kestrune.save_data",
+    "Kestrune.send_email", "window.run",
+)
+
 
 def script_a_run_with_every_kind_of_call(live):
     """Start-up in the light state, a first stake by chip counts, a pause of
@@ -40,26 +53,10 @@ def first_of_each_kind(names):
 
 
 def test_the_scripted_run_makes_every_kind_of_call(whole_run_trace):
-    kinds = set(whole_run_trace)
-    assert kinds >= {
-        "pyautogui.size", "Kestrune.max_bets", "Kestrune.is_light", "Kestrune.mute", "Kestrune.speak_message",
-        "Live_Graph.LiveGraph", "window.update_graph", "window.keep_alive", "Kestrune.can_I_bet", "bet_on_dozens",
-        "print", "Kestrune.optimize_bet_placement", "Kestrune.find_best_combination", "Kestrune.click_at_base_unit",
-        "Kestrune.click_on_twelve", "time.sleep", "Kestrune.bet_time_closed", "Kestrune.result_check", "get_dozen",
-        "Kestrune.get_base_units", "Kestrune.click_on_black", "Kestrune.click_at_undo", "Kestrune.click_at",
-        "Kestrune.click_at_double", "Kestrune.format_time", "Kestrune.save_balance", "Kestrune.save_data",
-        "Kestrune.send_email", "window.run"}
+    assert set(CALL_KINDS) - set(whole_run_trace) == set(), "kinds the run never calls"
 
 
-@pytest.mark.parametrize("kind", [
-    "pyautogui.size", "Kestrune.max_bets", "Kestrune.is_light", "Kestrune.mute", "Kestrune.speak_message",
-    "Live_Graph.LiveGraph", "window.update_graph", "window.keep_alive", "Kestrune.can_I_bet", "bet_on_dozens",
-    "print", "Kestrune.optimize_bet_placement", "Kestrune.find_best_combination", "Kestrune.click_at_base_unit",
-    "Kestrune.click_on_twelve", "time.sleep", "Kestrune.bet_time_closed", "Kestrune.result_check", "get_dozen",
-    "Kestrune.get_base_units", "Kestrune.click_on_black", "Kestrune.click_at_undo", "Kestrune.click_at",
-    "Kestrune.click_at_double", "Kestrune.format_time", "Kestrune.save_balance", "Kestrune.save_data",
-    "Kestrune.send_email", "window.run",
-])
+@pytest.mark.parametrize("kind", CALL_KINDS)
 @pytest.mark.parametrize("occurrence", ["first", "last"])
 def test_a_failing_call_ends_the_run_there_with_the_same_exception(monkeypatch, whole_run_trace, kind,
                                                                    occurrence):
