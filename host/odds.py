@@ -21,13 +21,15 @@ whole solve is done in exact rationals.
 """
 
 import argparse
+import dataclasses
 import fractions
 import math
 import numbers
+import os
+import pathlib
 import statistics
 import sys
 import time
-from dataclasses import dataclass
 
 POCKETS = 37
 WIN_CHANCE = 24 / POCKETS        # dozens 1 and 2 of a single-zero wheel
@@ -35,7 +37,7 @@ RUNS = 10000                     # simulated runs behind one Tarvel_Percentage
 MAX_STATES = 1_000_000
 
 
-@dataclass(frozen=True)
+@dataclasses.dataclass(frozen=True)
 class Odds:
     """The exact figures of one run's parameters.
 
@@ -101,7 +103,7 @@ def exact_odds(base_unit, initial_balance, goal, max_loss, win_chance=WIN_CHANCE
             if found is None:
                 found = index[key] = len(balances)
                 if found >= max_states:
-                    raise ValueError(f"the run can reach more than {max_states} balances; "
+                    raise ValueError(f"a run of base_unit {base_unit!r} can reach more than {max_states} balances; "
                                      "too many to solve exactly")
                 balances.append(value)
             return found
@@ -254,7 +256,7 @@ def admissible(base_unit, initial_balance, goal, max_loss):
             and stake_of(base_unit) > 0)
 
 
-@dataclass(frozen=True)
+@dataclasses.dataclass(frozen=True)
 class ChipLine:
     """One chip of a chip list: its exact odds and, when it was estimated,
     the module's percentage."""
@@ -365,27 +367,41 @@ def estimate_search(tarvel, casino, table, currency, initial_balance, goal, max_
     positions = [i for i, chip in enumerate(chips) if admissible(chip, initial_balance, goal, max_loss)]
     if len(positions) != len(seen):
         raise RuntimeError(f"the search estimated {len(seen)} chips, not the {len(positions)} admissible ones")
-    return chips, dict(zip(positions, seen)), pick
+    return chips, dict(zip(positions, seen, strict=True)), pick
 
 
 # ---- the command line -------------------------------------------------------------------
+#
+# A tool of this checkout, never of a wheel: it imports the host layer's
+# stand-ins for the host's modules. Whatever it cannot answer it says in one
+# line through the parser (exit status 2), before the module is imported and
+# before a run is played.
 
 CLI_CASINO = "Orvane"
 CLI_TABLE = "Chips from the command line"
 
 
-def _amount(text):
+def amount(text):
     """An amount as the host would pass it: an int when it is whole."""
     try:
-        return int(text)
+        value = int(text)
     except ValueError:
-        value = float(text)
-        if not math.isfinite(value):
-            raise argparse.ArgumentTypeError(f"not a finite amount: {text}") from None
-        return value
+        value = float(text)              # what is no number: the parser's "invalid amount value"
+    if not math.isfinite(value) or (isinstance(value, int) and abs(value) > sys.float_info.max):
+        raise argparse.ArgumentTypeError(f"not a finite amount: {text}")
+    return value
 
 
-def _win_chance(text):
+def chip(text):
+    """A chip's value: an amount greater than 0."""
+    value = amount(text)
+    if not value > 0:
+        raise argparse.ArgumentTypeError(f"a chip is worth more than 0, not {text}")
+    return value
+
+
+def chance(text):
+    """A chance per spin, as a fraction or a decimal."""
     try:
         value = fractions.Fraction(text)
     except (ValueError, ZeroDivisionError):
@@ -399,18 +415,23 @@ def _parser():
     parser = argparse.ArgumentParser(
         prog="odds.py",
         description="The exact chance that Tarvel's fixed-stake run reaches its goal, and the spins it takes; "
-                    "beside it the module's estimate (10000 simulated runs) with its 95 %% interval.")
-    parser.add_argument("--bankroll", type=_amount, required=True, help="initial_balance")
-    parser.add_argument("--goal", type=_amount, required=True, help="profit goal")
-    parser.add_argument("--stop-loss", type=_amount, required=True, help="max_loss")
-    parser.add_argument("--base-unit", type=_amount, help="one base unit (the stake on each of the two dozens)")
+                    "beside it the module's estimate (10000 simulated runs) with its 95 % interval.")
+    parser.add_argument("--bankroll", type=amount, required=True,
+                        help="the balance the run starts with (initial_balance)")
+    parser.add_argument("--goal", type=amount, required=True,
+                        help="the profit the run plays for, without a sign: it stops as won at bankroll + goal")
+    parser.add_argument("--stop-loss", type=amount, required=True,
+                        help="the most the run may lose, without a sign (max_loss): it stops before a spin "
+                             "could take it below bankroll - stop-loss")
+    parser.add_argument("--base-unit", type=amount, help="one base unit (the stake on each of the two dozens)")
     chips = parser.add_mutually_exclusive_group()
-    chips.add_argument("--chips", type=_amount, nargs="+", metavar="CHIP",
+    chips.add_argument("--chips", type=chip, nargs="+", metavar="CHIP",
                        help="a table's chip values, for the optimal-base-unit search")
     chips.add_argument("--table", help="a table of the host layer whose chips to search (e.g. \"Orvane High Roller\")")
-    parser.add_argument("--casino", default=CLI_CASINO, help=f"the host layer's casino of --table ({CLI_CASINO})")
-    parser.add_argument("--currency", default="USD")
-    parser.add_argument("--win-chance", type=_win_chance, default=None,
+    parser.add_argument("--casino", help=f"the host layer's casino of --table (default: {CLI_CASINO})")
+    parser.add_argument("--currency", default="USD", help="the currency of the amounts, written beside them "
+                                                          "(default: USD)")
+    parser.add_argument("--win-chance", type=chance, default=None,
                         help="chance of a win per spin, as a fraction or decimal (24/37); "
                              "the module's estimates use the host's single-zero wheel whatever this says")
     parser.add_argument("--exact-only", action="store_true",
@@ -420,62 +441,138 @@ def _parser():
     return parser
 
 
+def _listed(parts):
+    return parts[0] if len(parts) == 1 else f"{', '.join(parts[:-1])} and {parts[-1]}"
+
+
+def _refuse_what_cannot_be_answered(parser, args):
+    """parser.error (one line, exit status 2) for arguments that give no answer."""
+    if args.base_unit is None and args.chips is None and args.table is None:
+        parser.error("give --base-unit, --chips or --table")
+    if args.chart and args.chips is None and args.table is None:
+        parser.error("--chart needs --chips or --table")
+    if args.casino is not None and args.table is None:
+        parser.error("--casino goes with --table")
+    if not args.exact_only and args.win_chance is not None and float(args.win_chance) != WIN_CHANCE:
+        parser.error("the module's estimates play the host's wheel (24/37); use --exact-only "
+                     "with another --win-chance")
+    for option, value, meaning in (("--bankroll", args.bankroll, "the bankroll is the balance the run starts with"),
+                                   ("--goal", args.goal, "the goal is the profit the run plays for"),
+                                   ("--stop-loss", args.stop_loss, "the stop-loss is the most the run may lose")):
+        if not value > 0:
+            parser.error(f"{option} {value:g}: {meaning}, an amount greater than 0 written without a sign")
+    unit = args.base_unit
+    if unit is not None:
+        if not stake_of(unit) > 0:
+            parser.error(f"--base-unit {unit:g} gives a stake per spin of {stake_of(unit):g}; "
+                         "it must be greater than 0")
+        if not admissible(unit, args.bankroll, args.goal, args.stop_loss):
+            larger = [f"the {name} ({value:g})" for name, value in (("goal", args.goal), ("bankroll", args.bankroll),
+                                                                   ("stop-loss", args.stop_loss)) if unit > value]
+            parser.error(f"--base-unit {unit:g} is not admissible: it is larger than {_listed(larger)}")
+    if args.chips is not None:
+        given = set()
+        for value in args.chips:
+            if value in given:
+                parser.error(f"--chips: {value:g} is given twice; a table's chips are distinct")
+            given.add(value)
+    if args.table is not None:
+        import Kestrune
+
+        casino = args.casino or CLI_CASINO
+        known = Kestrune.tables()
+        if (casino, args.table) not in known:
+            casinos = sorted({c for c, _ in known})
+            if casino not in casinos:
+                parser.error(f"--casino {casino!r}: the host layer has no such casino; "
+                             f"its casinos are {_listed([repr(c) for c in casinos])}")
+            parser.error(f"--table {args.table!r}: casino {casino!r} has no such table; its tables are "
+                         f"{_listed([repr(t) for c, t in known if c == casino])}")
+    if args.chart:
+        path = pathlib.Path(args.chart)
+        if path.is_dir():
+            parser.error(f"--chart {args.chart}: that is a folder; give the name of the PNG file to write")
+        if not path.parent.is_dir():
+            parser.error(f"--chart {args.chart}: there is no folder {path.parent} to write it in")
+
+
+def _no_display():
+    """Whether the module's import would find no X display: it imports
+    pyautogui, which opens one as it is imported wherever X is the screen."""
+    return os.name == "posix" and sys.platform != "darwin" and not os.environ.get("DISPLAY")
+
+
+def _exact_or_refuse(parser, work):
+    try:
+        return work()
+    except ValueError as error:
+        parser.error(f"no exact odds for these amounts: {error}")
+
+
 def main(argv=None, out=None):
     out = out or sys.stdout
-    args = _parser().parse_args(argv)
-    if args.base_unit is None and args.chips is None and args.table is None:
-        _parser().error("give --base-unit, --chips or --table")
-    if args.chart and args.chips is None and args.table is None:
-        _parser().error("--chart needs --chips or --table")
+    parser = _parser()
+    args = parser.parse_args(argv)
+    _refuse_what_cannot_be_answered(parser, args)
+    if not args.exact_only and _no_display():
+        parser.error("the module's estimates need an X display and DISPLAY is not set: "
+                     "run it under tools/with_display, or pass --exact-only")
     win = WIN_CHANCE if args.win_chance is None else float(args.win_chance)
     amounts = (args.bankroll, args.goal, args.stop_loss)
 
     def say(text=""):
         print(text, file=out, flush=True)
 
+    # The exact figures come first: a walk too long for them is refused
+    # before the module plays a run.
+    if args.base_unit is not None:
+        started = time.perf_counter()
+        exact = _exact_or_refuse(parser, lambda: exact_odds(args.base_unit, *amounts, win))
+        unit_took = time.perf_counter() - started
+    lines = None
+    if args.chips is not None or args.table is not None:
+        import Kestrune
+
+        casino, table = args.casino or CLI_CASINO, args.table
+        if table is None:
+            casino, table = CLI_CASINO, CLI_TABLE
+            Kestrune.register_table(casino, table, chips=args.chips)
+        chips = list(Kestrune.get_base_units(casino, table, args.currency))
+        started = time.perf_counter()
+        lines = _exact_or_refuse(parser, lambda: chip_lines(chips, *amounts, None, win))
+        chips_took = time.perf_counter() - started
+
     tarvel = None
     if not args.exact_only:
-        if args.win_chance is not None and float(args.win_chance) != WIN_CHANCE:
-            _parser().error("the module's estimates play the host's wheel (24/37); use --exact-only "
-                            "with another --win-chance")
         import Percentages
         import Tarvel as tarvel
 
         Percentages.seed(args.seed)
     say(f"Bankroll {args.bankroll:g}, goal +{args.goal:g}, stop-loss -{args.stop_loss:g} {args.currency}; "
-        f"win chance per spin {args.win_chance or '24/37'}")
+        f"win chance per spin {'24/37' if args.win_chance is None else args.win_chance}")
 
     if args.base_unit is not None:
-        started = time.perf_counter()
-        exact = exact_odds(args.base_unit, *amounts, win)
-        took = time.perf_counter() - started
         estimate = None
         if tarvel is not None:
             estimate = tarvel.Tarvel_Percentage(args.base_unit, *amounts, "odds.py", True)
         say("  " + describe_base_unit(args.base_unit, exact, estimate, args.currency)
-            + f"  [exact in {took * 1000:.1f} ms]")
+            + f"  [exact in {unit_took * 1000:.1f} ms]")
 
-    if args.chips is not None or args.table is not None:
-        import Kestrune
-
-        casino, table = args.casino, args.table
-        if table is None:
-            casino, table = CLI_CASINO, CLI_TABLE
-            Kestrune.register_table(casino, table, chips=args.chips)
-        chips = list(Kestrune.get_base_units(casino, table, args.currency))
-        estimates, pick = None, None
+    if lines is not None:
+        pick = None
         if tarvel is not None:
-            chips, estimates, (pick, _) = estimate_search(tarvel, casino, table, args.currency, *amounts, "odds.py")
-        started = time.perf_counter()
-        lines = chip_lines(chips, *amounts, estimates, win)
-        took = time.perf_counter() - started
-        say(f"  chips {chips} of {table}: exact figures in {took * 1000:.1f} ms")
+            _, estimates, (pick, _) = estimate_search(tarvel, casino, table, args.currency, *amounts, "odds.py")
+            lines = [dataclasses.replace(line, estimate=estimates.get(i)) for i, line in enumerate(lines)]
+        say(f"  chips {chips} of {table}: exact figures in {chips_took * 1000:.1f} ms")
         for text in describe_chips(lines, pick, args.currency):
             say("    " + text)
         if args.chart:
             import odds_chart
 
-            odds_chart.save_chart(args.chart, lines, *amounts, pick, args.currency, win)
+            try:
+                odds_chart.save_chart(args.chart, lines, *amounts, pick, args.currency, win)
+            except OSError as error:
+                parser.error(f"--chart {args.chart}: {error.strerror or error}")
             say(f"  chart: {args.chart}")
     return 0
 
