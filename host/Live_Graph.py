@@ -14,9 +14,17 @@ chart behind::
 (or the same keywords to ``LiveGraph``).  The PNG is drawn with Pillow from
 the same drawing list as the canvas, when ``run`` ends or ``save_png`` is
 called.
+
+The run hands the window only its start balance, its balances and its stake;
+the host, which started the run, gives the window the run's bounds and
+currency, so that the chart can draw the goal and the stop-loss floor::
+
+    Live_Graph.configure(goal=30, stop_loss=60, currency="USD")
 """
 
+import itertools
 import math
+import numbers
 import tkinter as tk
 import tkinter.font as tkfont
 
@@ -35,20 +43,25 @@ MUTED = "#6b7280"
 CURVE = "#1d4ed8"
 START_LINE = "#9ca3af"
 STAKE = "#b45309"
+GOAL_LINE = "#15803d"
+FLOOR_LINE = "#b91c1c"
 
 _UNSET = object()
-_settings = {"auto_close_after": None, "png_path": None}
+_settings = {"auto_close_after": None, "png_path": None, "goal": None, "stop_loss": None, "currency": ""}
 
 last_graph = None
 
 
-def configure(*, auto_close_after=_UNSET, png_path=_UNSET):
+def configure(*, auto_close_after=_UNSET, png_path=_UNSET, goal=_UNSET, stop_loss=_UNSET, currency=_UNSET):
     """Defaults for windows made from now on.
 
     auto_close_after: seconds after ``run`` starts at which the window
         closes itself (None: it stays until the user closes it).
     png_path: where ``run`` saves a PNG of the chart when it ends (None: no
         PNG).
+    goal, stop_loss: the run's profit goal and stop-loss, drawn as lines at
+        start balance + goal and start balance - stop-loss (None: no line).
+    currency: the currency of the balances, on the chart's texts and axis.
     """
     if auto_close_after is not _UNSET:
         if auto_close_after is not None and auto_close_after < 0:
@@ -56,11 +69,18 @@ def configure(*, auto_close_after=_UNSET, png_path=_UNSET):
         _settings["auto_close_after"] = auto_close_after
     if png_path is not _UNSET:
         _settings["png_path"] = png_path
+    for name, value in (("goal", goal), ("stop_loss", stop_loss)):
+        if value is not _UNSET:
+            if value is not None and not value >= 0:
+                raise ValueError(f"{name} must not be negative")
+            _settings[name] = value
+    if currency is not _UNSET:
+        _settings["currency"] = currency or ""
 
 
 class LiveGraph:
     def __init__(self, title, strategy, icon, initial_balance, *,
-                 auto_close_after=_UNSET, png_path=_UNSET):
+                 auto_close_after=_UNSET, png_path=_UNSET, goal=_UNSET, stop_loss=_UNSET, currency=_UNSET):
         global last_graph
         self.title = title
         self.strategy = strategy
@@ -68,6 +88,9 @@ class LiveGraph:
         self.auto_close_after = (_settings["auto_close_after"]
                                  if auto_close_after is _UNSET else auto_close_after)
         self.png_path = _settings["png_path"] if png_path is _UNSET else png_path
+        self.goal = _settings["goal"] if goal is _UNSET else goal
+        self.stop_loss = _settings["stop_loss"] if stop_loss is _UNSET else stop_loss
+        self.currency = _settings["currency"] if currency is _UNSET else (currency or "")
         self.heading = strategy
         self.spins = [0]
         self.balances = [initial_balance]
@@ -144,7 +167,8 @@ class LiveGraph:
     def items(self):
         """The drawing list of the chart as it stands (see chart_items)."""
         return chart_items(WIDTH, HEIGHT, self.heading, self.spins, self.balances,
-                           self.stake, self.initial_balance)
+                           self.stake, self.initial_balance, goal=self.goal, max_loss=self.stop_loss,
+                           currency=self.currency)
 
     def save_png(self, path):
         render_png(self.items(), WIDTH, HEIGHT, path)
@@ -183,25 +207,42 @@ class LiveGraph:
         return self._fonts[key]
 
 
-def chart_items(width, height, heading, spins, balances, stake, initial_balance):
+def chart_items(width, height, heading, spins, balances, stake, initial_balance, *,
+                goal=None, max_loss=None, currency=""):
     """What the chart shows, as a list of drawing items in canvas pixels.
 
     ("line", [(x, y), ...], colour, width, dashed)
     ("dot", (x, y), radius, colour)
     ("text", (x, y), text, colour, pixel size, anchor, bold)
+
+    ``stake`` is the stake of one spin, on both dozens together; ``goal``
+    and ``max_loss`` (when given) put a line at the balance where the run
+    stops as won and at its stop-loss floor.
     """
     left, top = MARGIN_LEFT, MARGIN_TOP
     right, bottom = width - MARGIN_RIGHT, height - MARGIN_BOTTOM
+    unit = f" {currency}" if currency else ""
+    per_dozen = f" ({_money(float(stake) / 2)} on each of two dozens)" if _is_amount(stake) else ""
     items = [
         ("text", (left, 18), heading, TEXT, 22, "nw", True),
-        ("text", (right, 14), f"Stake: {stake}", STAKE, 16, "ne", True),
+        ("text", (right, 14), f"Stake per spin: {_money(stake)}{unit}{per_dozen}", STAKE, 16, "ne", True),
     ]
     if balances:
-        items.append(("text", (right, 38), f"Balance: {balances[-1]}    "
+        items.append(("text", (right, 38), f"Balance: {_money(balances[-1])}{unit}    "
                       f"Spins: {spins[-1]}", MUTED, 14, "ne", False))
+    items.append(("text", (left, top - 10), f"balance{f' ({currency})' if currency else ''}", MUTED, 12, "w",
+                  False))
+
+    bounds = []                     # (balance, label, colour) of the lines the run stops at
+    if goal is not None:
+        reached = float(initial_balance) + float(goal)
+        bounds.append((reached, f"goal {_money(reached)}{unit}", GOAL_LINE))
+    if max_loss is not None:
+        floor = float(initial_balance) - float(max_loss)
+        bounds.append((floor, f"stop-loss floor {_money(floor)}{unit}", FLOOR_LINE))
 
     xs = [float(s) for s in spins] or [0.0]
-    ys = [float(b) for b in balances] + [float(initial_balance)]
+    ys = [float(b) for b in balances] + [float(initial_balance)] + [value for value, _, _ in bounds]
     x_lo, x_hi = min(xs), max(xs)
     if x_hi - x_lo < 1:
         x_hi = x_lo + 1
@@ -230,8 +271,14 @@ def chart_items(width, height, heading, spins, balances, stake, initial_balance)
 
     start_y = py(float(initial_balance))
     items.append(("line", [(left, start_y), (right, start_y)], START_LINE, 1, True))
+    # The bounds' labels go at the left end, above their lines: there the
+    # curve is still at the start balance, away from both.
+    for value, label, colour in bounds:
+        y = py(value)
+        items.append(("line", [(left, y), (right, y)], colour, 1, True))
+        items.append(("text", (left + 6, y - 3), label, colour, 12, "sw", False))
 
-    points = [(px(x), py(float(b))) for x, b in zip(xs, balances)]
+    points = [(px(float(x)), py(float(b))) for x, b in zip(spins, balances, strict=True)]
     if points:
         points = _thin(points, int(right - left))
         items.append(("line", points, CURVE, 2, False))
@@ -265,13 +312,13 @@ def render_png(items, width, height, path):
         return fonts[key]
 
     anchors = {"nw": "la", "ne": "ra", "e": "rm", "w": "lm", "n": "ma",
-               "s": "md", "center": "mm"}
+               "s": "md", "sw": "ld", "se": "rd", "center": "mm"}
     for item in items:
         kind = item[0]
         if kind == "line":
             _, points, colour, line_width, dash = item
             if dash:
-                for a, b in zip(points, points[1:]):
+                for a, b in itertools.pairwise(points):
                     for seg in _dashes(a, b, 4, 4):
                         draw.line(seg, fill=colour, width=line_width)
             elif len(points) == 1:
@@ -305,6 +352,15 @@ def _ticks(lo, hi, integer=False, count=5):
         ticks.append(round(value, 10))
         value += step
     return ticks
+
+
+def _is_amount(value):
+    return isinstance(value, numbers.Real) and not isinstance(value, bool)
+
+
+def _money(value):
+    """An amount as the chart writes it: to the cent."""
+    return f"{float(value):.2f}" if _is_amount(value) else str(value)
 
 
 def _label(value):

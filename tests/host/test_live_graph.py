@@ -70,8 +70,9 @@ def test_the_window_shows_the_balance_curve_title_and_stake(graph):
     # Wine process in the same prefix).
     assert c.winfo_viewable(), "the window is not mapped"
     assert (c.winfo_width(), c.winfo_height()) == (Live_Graph.WIDTH, Live_Graph.HEIGHT)
-    for text, colour in [("Tarvel", Live_Graph.TEXT), ("Stake: 10", Live_Graph.STAKE),
-                         ("Balance: 110    Spins: 4", Live_Graph.MUTED)]:
+    for text, colour in [("Tarvel", Live_Graph.TEXT),
+                         ("Stake per spin: 10.00 (5.00 on each of two dozens)", Live_Graph.STAKE),
+                         ("Balance: 110.00    Spins: 4", Live_Graph.MUTED)]:
         item = text_item(graph, text)
         assert c.itemcget(item, "fill") == colour and in_view(graph, item), text
 
@@ -92,6 +93,42 @@ def test_the_window_shows_the_balance_curve_title_and_stake(graph):
     graph.update_graph("Pause: 04:59", [0, 1, 2, 3, 4], [100, 90, 105, 95, 110], 10)
     graph.keep_alive()
     assert "Pause: 04:59" in canvas_texts(graph) and "Tarvel" not in canvas_texts(graph)
+
+
+def test_the_window_draws_the_goal_and_the_stop_loss_floor_in_the_run_s_currency(display):
+    Live_Graph.configure(auto_close_after=None, png_path=None, goal=20, stop_loss=30, currency="USD")
+    try:
+        window = Live_Graph.LiveGraph("Live Stats", "Tarvel", ICON, 100)
+    finally:
+        Live_Graph.configure(goal=None, stop_loss=None, currency="")
+    try:
+        window.update_graph("Tarvel", [0, 1, 2, 3, 4], [100, 95, 120, 110, 85], 5)
+        window.keep_alive()
+        c = window.canvas
+        for text in ["Stake per spin: 5.00 USD (2.50 on each of two dozens)", "Balance: 85.00 USD    Spins: 4",
+                     "balance (USD)", "goal 120.00 USD", "stop-loss floor 70.00 USD"]:
+            assert in_view(window, text_item(window, text)), text
+        ys = curve_coords(window)[1::2]
+        lines = {c.itemcget(i, "fill"): c.coords(i) for i in c.find_all() if c.type(i) == "line"}
+        goal_y, floor_y = lines[Live_Graph.GOAL_LINE][1], lines[Live_Graph.FLOOR_LINE][1]
+        # the goal line runs through the balance of 120, the floor below every balance
+        assert goal_y == pytest.approx(ys[2]) and floor_y > max(ys)
+        assert Live_Graph.MARGIN_TOP <= goal_y < floor_y <= Live_Graph.HEIGHT - Live_Graph.MARGIN_BOTTOM
+        # each label sits just above its line, in its colour
+        for text, y, colour in [("goal 120.00 USD", goal_y, Live_Graph.GOAL_LINE),
+                                ("stop-loss floor 70.00 USD", floor_y, Live_Graph.FLOOR_LINE)]:
+            item = text_item(window, text)
+            assert c.itemcget(item, "fill") == colour
+            assert y - 20 < c.bbox(item)[1] < c.bbox(item)[3] <= y
+    finally:
+        window.close()
+    # a window made after that draws no bounds
+    plain = Live_Graph.LiveGraph("Live Stats", "Tarvel", ICON, 100)
+    try:
+        assert not [t for t in canvas_texts(plain) if t.startswith(("goal", "stop-loss"))]
+        assert "balance" in canvas_texts(plain)
+    finally:
+        plain.close()
 
 
 def test_the_window_keeps_its_own_copy_of_the_run_lists(graph):
