@@ -1,5 +1,6 @@
 """A PNG chart for choosing a base unit: the success chance against the base
-unit, the exact curve with the estimates and their 95 % intervals on it.
+unit, the exact curve with the table's chips on it, and at each chip the
+module's estimate with its 95 % interval.
 
 Drawn with Pillow through the statistics window's PNG renderer (the same
 drawing items and fonts), so it needs nothing beyond host/requirements.txt.
@@ -11,8 +12,8 @@ import Live_Graph
 import odds
 
 WIDTH = 960
-HEIGHT = 560
-LEFT, RIGHT, TOP, BOTTOM = 90, 40, 112, 70
+HEIGHT = 600
+LEFT, RIGHT, TOP, BOTTOM = 90, 40, 128, 90
 
 BACKGROUND = Live_Graph.BACKGROUND
 GRID = Live_Graph.GRID
@@ -44,17 +45,34 @@ def curve(lines, initial_balance, goal, max_loss, win_chance=odds.WIN_CHANCE, po
             for unit in sorted(units)]
 
 
+def chance_text(win_chance):
+    """The win chance per spin as the chart writes it: 24/37 for the host's wheel."""
+    return "24/37" if win_chance == odds.WIN_CHANCE else f"{float(win_chance):g}"
+
+
 def chart_items(lines, initial_balance, goal, max_loss, pick=None, currency="", exact_curve=None,
-                width=WIDTH, height=HEIGHT):
-    """The drawing items (Live_Graph.chart_items's kinds) of the chart."""
+                win_chance=odds.WIN_CHANCE, width=WIDTH, height=HEIGHT):
+    """The drawing items (Live_Graph.chart_items's kinds) of the chart.
+
+    Each of the table's admissible chips gets a ring on the exact curve and,
+    when it was estimated, its estimate and interval at the same base unit;
+    the curve between the rings is the exact chance of base units that are
+    no chip of the table."""
     left, top, right, bottom = LEFT, TOP, width - RIGHT, height - BOTTOM
     unit_text = f" ({currency})" if currency else ""
     items = [
         ("text", (left, 16), "Chance of reaching the goal, by base unit", TEXT, 22, "nw", True),
         ("text", (left, 46), f"bankroll {initial_balance:g}, goal +{goal:g}, stop-loss -{max_loss:g}{unit_text}; "
-                             f"a win on dozens 1-2 has chance 24/37", MUTED, 14, "nw", False),
+                             f"a spin wins on the two backed dozens with chance {chance_text(win_chance)}",
+         MUTED, 14, "nw", False),
     ]
     shown = [line for line in lines if line.admissible]
+    left_out = [f"{line.base_unit:g}" for line in lines if not line.admissible]
+    if left_out:
+        items.append(("text", ((left + right) / 2, height - 18),
+                      f"not admissible, so left out (larger than the goal, the bankroll or the stop-loss): "
+                      f"the chip{'s' if len(left_out) > 1 else ''} {', '.join(left_out)}", MUTED, 12, "center",
+                      False))
     if not shown:
         items.append(("text", ((left + right) / 2, (top + bottom) / 2), "no chip is admissible", MUTED, 16,
                       "center", False))
@@ -88,55 +106,60 @@ def chart_items(lines, initial_balance, goal, max_loss, pick=None, currency="", 
     for tick in Live_Graph._ticks(0, y_hi):
         items.append(("line", [(left, py(tick)), (right, py(tick))], GRID, 1, False))
         items.append(("text", (left - 8, py(tick)), f"{Live_Graph._label(tick)} %", MUTED, 12, "e", False))
+    # The x axis is marked at the table's chips only.
     for unit in sorted({float(line.base_unit) for line in shown}):
         items.append(("line", [(px(unit), top), (px(unit), bottom)], GRID, 1, False))
+        items.append(("line", [(px(unit), bottom), (px(unit), bottom + 5)], AXIS, 1, False))
         items.append(("text", (px(unit), bottom + 8), Live_Graph._label(unit), MUTED, 12, "n", False))
     items.append(("line", [(left, top), (left, bottom), (right, bottom)], AXIS, 1, False))
     scale = ", log scale" if log_scale else ""
-    items.append(("text", ((left + right) / 2, height - 22), f"base unit{unit_text}: the stake on each of the two "
-                                                             f"dozens{scale}", MUTED, 13, "center", False))
+    items.append(("text", ((left + right) / 2, bottom + 34), f"base unit{unit_text}: the stake on each of the two "
+                                                             f"dozens{scale}; marked at the table's chips",
+                  MUTED, 13, "center", False))
 
     if len(exact_curve) > 1:
         items.append(("line", [(px(u), py(y)) for u, y in exact_curve], EXACT, 2, False))
     for line in shown:
         x = px(line.base_unit)
-        items.append(("dot", (x, py(line.odds.percentage)), 4, EXACT))
+        at = py(line.estimate if line.estimate is not None else line.odds.percentage)
+        if pick is not None and line.base_unit == pick:
+            items.extend(_ring((x, at), PICK, 11, 8))
+            items.append(("text", (x + 16, at - 14), f"pick: {line.base_unit:g}", PICK, 13, "w", True))
+        items.extend(_ring((x, py(line.odds.percentage)), EXACT, 6, 4))
         if line.estimate is not None:
             low, high = line.interval
             y0, y1 = py(low), py(high)
-            offset = 9                       # beside the exact point, so both stay visible
-            items.append(("line", [(x + offset, y0), (x + offset, y1)], ESTIMATE, 2, False))
-            items.append(("line", [(x + offset - 4, y0), (x + offset + 4, y0)], ESTIMATE, 2, False))
-            items.append(("line", [(x + offset - 4, y1), (x + offset + 4, y1)], ESTIMATE, 2, False))
-            items.append(("dot", (x + offset, py(line.estimate)), 4, ESTIMATE))
-        if pick is not None and line.base_unit == pick:
-            y = py(line.estimate if line.estimate is not None else line.odds.percentage)
-            items.append(("dot", (x + 9, y), 9, PICK))
-            items.append(("dot", (x + 9, y), 6, BACKGROUND))
-            items.append(("dot", (x + 9, y), 4, ESTIMATE))
-            items.append(("text", (x + 22, y - 14), f"pick: {line.base_unit:g}", PICK, 13, "w", True))
+            items.append(("line", [(x, y0), (x, y1)], ESTIMATE, 2, False))
+            items.append(("line", [(x - 4, y0), (x + 4, y0)], ESTIMATE, 2, False))
+            items.append(("line", [(x - 4, y1), (x + 4, y1)], ESTIMATE, 2, False))
+            items.append(("dot", (x, at), 3, ESTIMATE))
 
-    # The legend, one row between the heading and the plot.
-    lx, ly = left, 84
+    # The legend: two rows between the heading and the plot.
+    lx, ly = left, 78
     items.append(("line", [(lx, ly), (lx + 24, ly)], EXACT, 2, False))
-    items.append(("dot", (lx + 12, ly), 4, EXACT))
-    items.append(("text", (lx + 32, ly), "exact chance", TEXT, 13, "w", False))
-    lx += 150
+    items.append(("text", (lx + 32, ly), "exact chance of every base unit of whole cents", TEXT, 13, "w", False))
+    lx += 380
+    items.extend(_ring((lx + 12, ly), EXACT, 6, 4))
+    items.append(("text", (lx + 32, ly), "exact chance at one of the table's chips", TEXT, 13, "w", False))
+    lx, ly = left, 100
     items.append(("line", [(lx + 12, ly - 7), (lx + 12, ly + 7)], ESTIMATE, 2, False))
-    items.append(("dot", (lx + 12, ly), 4, ESTIMATE))
-    items.append(("text", (lx + 32, ly), f"estimate of {odds.RUNS} simulated runs, with its 95 % interval", TEXT,
-                  13, "w", False))
+    items.append(("dot", (lx + 12, ly), 3, ESTIMATE))
+    items.append(("text", (lx + 32, ly), f"the module's estimate at that chip ({odds.RUNS} simulated runs), "
+                                         "with its 95 % interval", TEXT, 13, "w", False))
     if pick is not None:
-        lx += 410
-        items.append(("dot", (lx + 12, ly), 9, PICK))
-        items.append(("dot", (lx + 12, ly), 6, BACKGROUND))
+        lx += 600
+        items.extend(_ring((lx + 12, ly), PICK, 9, 6))
         items.append(("text", (lx + 32, ly), "the module's pick", TEXT, 13, "w", False))
     return items
+
+
+def _ring(centre, colour, outer, inner):
+    return [("dot", centre, outer, colour), ("dot", centre, inner, BACKGROUND)]
 
 
 def save_chart(path, lines, initial_balance, goal, max_loss, pick=None, currency="", win_chance=odds.WIN_CHANCE):
     """Compute the exact curve and write the chart to ``path`` (PNG)."""
     exact_curve = curve(lines, initial_balance, goal, max_loss, win_chance)
-    items = chart_items(lines, initial_balance, goal, max_loss, pick, currency, exact_curve)
+    items = chart_items(lines, initial_balance, goal, max_loss, pick, currency, exact_curve, win_chance)
     Live_Graph.render_png(items, WIDTH, HEIGHT, str(path))
     return path
