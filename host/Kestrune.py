@@ -345,6 +345,7 @@ class _Host:
         self.screen_clicks = []
         self.spoken = []
         self.outbox = []
+        self.pending_spins = None       # the first of save_balance's two calls
 
 
 _host = _Host()
@@ -670,13 +671,44 @@ RUN_COLUMNS = ("date", "casino", "strategy", "base_unit", "initial_balance",
                "goal", "balance", "result", "duration")
 
 
+BALANCE_COLUMNS = ("run", "spin", "balance")
+
+
 def save_balance(values):
-    """Append one row (the values, in order) to balances.csv."""
-    row = list(values)
+    """Record a run's statistics in balances.csv.
+
+    The run hands them over in two calls: its spin counts, then its balances,
+    one of each per sample. The first call is kept; the second appends one
+    row per sample (under a header on a new file), each with the number of
+    its run in the file: 1 for the file's first run, then 2, and so on, so
+    that a run starts where that number changes.
+    """
+    values = list(values)
+    if _host.pending_spins is None:
+        _host.pending_spins = values
+        return output_dir() / "balances.csv"
+    spins, _host.pending_spins = _host.pending_spins, None
+    if len(spins) != len(values):
+        raise ValueError(f"{len(spins)} spin counts for {len(values)} balances")
     path = output_dir() / "balances.csv"
+    new = not path.exists() or path.stat().st_size == 0
+    run = 1 if new else _last_run(path) + 1
     with open(path, "a", newline="", encoding="utf-8") as f:
-        csv.writer(f).writerow(row)
+        writer = csv.writer(f)
+        if new:
+            writer.writerow(BALANCE_COLUMNS)
+        writer.writerows((run, spin, balance) for spin, balance in zip(spins, values, strict=True))
     return path
+
+
+def _last_run(path):
+    """The run number of the last row of balances.csv (0 when there is none)."""
+    with open(path, newline="", encoding="utf-8") as f:
+        last = deque(csv.reader(f), maxlen=1)
+    try:
+        return int(last[0][0])
+    except (IndexError, ValueError):
+        return 0
 
 
 def save_data(row):

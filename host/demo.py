@@ -168,11 +168,11 @@ def print_summary(clock, real_seconds, settings_path):
     Returns False when the table's balance differs from the tracked one or
     the dates of the records, the report and its file name disagree."""
     records = Kestrune.output_dir()
-    spins, balances = read_rows(records / "balances.csv")
+    _, *samples = read_rows(records / "balances.csv")        # run, spin, balance
     _, summary = read_rows(records / "runs.csv")
     date, _, _, _, _, _, final_balance, outcome, duration = summary
     table_balance = Kestrune.table_balance(CASINO, TABLE)
-    agrees = table_balance == float(final_balance)
+    agrees = table_balance == float(final_balance) == float(samples[-1][2])
     (report,) = sorted((records / "outbox").glob("*.eml"))
     message = email.message_from_bytes(report.read_bytes())
     sent = datetime.datetime.fromtimestamp(email.utils.parsedate_to_datetime(message["Date"]).timestamp())
@@ -181,12 +181,12 @@ def print_summary(clock, real_seconds, settings_path):
     print()
     print("Summary")
     print(f"  outcome:            {outcome}")
-    print(f"  spins:              {spins[-1]}")
+    print(f"  spins:              {samples[-1][1]}")
     print(f"  final balance:      {final_balance} {CURRENCY} (started with {BANKROLL})")
     print(f"  table's balance:    {table_balance:g} {CURRENCY} "
           f"({'equal to the tracked balance' if agrees else 'DIFFERS from the tracked balance'})")
     print(f"  run length:         {duration} of table time on {date}, played in {real_seconds:.1f} s")
-    print(f"  records:            {records / 'balances.csv'} (spins and balances), {records / 'runs.csv'}")
+    print(f"  records:            {records / 'balances.csv'} (the balance at each spin), {records / 'runs.csv'}")
     print(f"  e-mail report:      {report} (from {message['From']} to {message['To']}, {message['Date']})")
     print(f"  dates:              {'the records, the report and its file name agree' if dates_agree else 'DISAGREE'}"
           f" on {date}")

@@ -38,9 +38,11 @@ def test_run_records_are_appended_to_csv_files(host, tmp_path):
         host.save_balance(spins)
         host.save_balance(balances)
         host.save_data(row)
+    # The two calls of a run pair up into one row per sample, numbered by run.
     with open(out / "balances.csv", newline="") as f:
-        assert list(csv.reader(f)) == [["0", "1", "2"], ["100", "95", "105"],
-                                       ["0", "1"], ["50", "40.5"]]
+        assert list(csv.reader(f)) == [["run", "spin", "balance"],
+                                       ["1", "0", "100"], ["1", "1", "95"], ["1", "2", "105"],
+                                       ["2", "0", "50"], ["2", "1", "40.5"]]
     with open(out / "runs.csv", newline="") as f:
         rows = list(csv.reader(f))
     assert rows[0] == list(Kestrune.RUN_COLUMNS)
@@ -48,6 +50,21 @@ def test_run_records_are_appended_to_csv_files(host, tmp_path):
         ["16/12/2026", CASINO, "Tarvel", "5", "100", "5", "105", "Won", "0h 01m 21s"],
         ["16/12/2026", CASINO, "Tarvel", "2.5", "50", "10", "40.5", "Lost", "0h 00m 54s"],
     ]
+
+
+def test_balances_go_on_numbering_the_runs_of_an_earlier_session_and_need_a_balance_per_spin(host, tmp_path):
+    host.save_balance([0, 1])
+    host.save_balance([10, 12.5])
+    host.reset()                           # a later session, writing into the same folder
+    host.configure(output_dir=tmp_path / "out")
+    host.save_balance([0, 1, 2])
+    with pytest.raises(ValueError, match="3 spin counts for 2 balances"):
+        host.save_balance([10, 7.5])
+    host.save_balance([0])
+    host.save_balance([10])
+    with open(tmp_path / "out" / "balances.csv", newline="") as f:
+        assert list(csv.reader(f)) == [["run", "spin", "balance"], ["1", "0", "10"], ["1", "1", "12.5"],
+                                       ["2", "0", "10"]]
 
 
 def test_a_summary_row_needs_nine_values(host, tmp_path):

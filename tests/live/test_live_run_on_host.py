@@ -42,7 +42,9 @@ def test_a_whole_run_keeps_the_tracked_balance_equal_to_the_tables(session, caps
 
     Tarvel.Tarvel_Strategy(CASINO, TABLE, "USD", 2.5, 200, 30, 60, 0, "player@example.com", "2.4", True)
 
-    spins, balances = rows(folder / "records" / "balances.csv")
+    header, *samples = rows(folder / "records" / "balances.csv")
+    assert header == ["run", "spin", "balance"] and {run for run, _, _ in samples} == {"1"}
+    spins, balances = [spin for _, spin, _ in samples], [balance for _, _, balance in samples]
     header, summary = rows(folder / "records" / "runs.csv")
     assert summary[:6] == [summary[0], CASINO, "Tarvel", "2.5", "200", "30"]
     final_balance, outcome = float(summary[6]), summary[7]
