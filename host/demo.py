@@ -138,9 +138,11 @@ class RunOutput:
 def run_live_session(clock):
     """Tarvel_Strategy with live statistics, its output in run.log; returns
     the real seconds it took."""
-    Live_Graph.configure(auto_close_after=WINDOW_STAYS, png_path=str(OUTPUT / "balance_chart.png"))
-    print(f"Live run at {CASINO} / {TABLE}: {BASE_UNIT} {CURRENCY} on each of two dozens, bankroll {BANKROLL}, "
-          f"goal +{GOAL}, stop-loss -{STOP_LOSS}")
+    # The host started the run: it tells its window the run's bounds.
+    Live_Graph.configure(auto_close_after=WINDOW_STAYS, png_path=str(OUTPUT / "balance_chart.png"),
+                         goal=GOAL, stop_loss=STOP_LOSS, currency=CURRENCY)
+    print(f"Live run at {CASINO} / {TABLE}: {money(BASE_UNIT)} on each of two dozens, bankroll {money(BANKROLL)}, "
+          f"goal +{money(GOAL)}, stop-loss -{money(STOP_LOSS)}")
     print(f"The run's output (its results history after each bet selection) goes to {RUN_LOG}")
     sys.stdout.flush()
     terminal = sys.stdout
@@ -156,6 +158,11 @@ def run_live_session(clock):
             sys.stdout = terminal
             output.progress(final=True)
     return real_time.perf_counter() - started
+
+
+def money(value):
+    """An amount as the demo writes it: to the cent, with the currency."""
+    return f"{float(value):.2f} {CURRENCY}"
 
 
 def read_rows(path):
@@ -182,8 +189,8 @@ def print_summary(clock, real_seconds, settings_path):
     print("Summary")
     print(f"  outcome:            {outcome}")
     print(f"  spins:              {samples[-1][1]}")
-    print(f"  final balance:      {final_balance} {CURRENCY} (started with {BANKROLL})")
-    print(f"  table's balance:    {table_balance:g} {CURRENCY} "
+    print(f"  final balance:      {money(final_balance)} (started with {money(BANKROLL)})")
+    print(f"  table's balance:    {money(table_balance)} "
           f"({'equal to the tracked balance' if agrees else 'DIFFERS from the tracked balance'})")
     print(f"  run length:         {duration} of table time on {date}, played in {real_seconds:.1f} s")
     print(f"  records:            {records / 'balances.csv'} (the balance at each spin), {records / 'runs.csv'}")
@@ -206,7 +213,7 @@ def show_estimates():
     exact chance; then the optimal-base-unit search over a table's chips,
     each estimate beside its exact chance, and a chart of both."""
     Percentages.seed(SEED)
-    print(f"\nEstimates for bankroll {BANKROLL}, goal +{GOAL}, stop-loss -{STOP_LOSS} "
+    print(f"\nEstimates for bankroll {money(BANKROLL)}, goal +{money(GOAL)}, stop-loss -{money(STOP_LOSS)} "
           f"({odds.RUNS} simulated runs each; 95 % intervals; exact chances of a 24/37 win per spin):")
     sys.stdout.flush()
     started = real_time.perf_counter()
