@@ -20,15 +20,14 @@ namespace common {
 template <class Body>
 void with_open(Handle path, Handle mode, Body&& body)
 {
-    static Name close{"close"};
     Ref opener = builtin(names::open);
     Ref file = mode.get() == nullptr ? call(opener, path) : call(opener, path, mode);
     if (run_translating([&] { body(Handle(file)); })) {
-        call_method(file, close);
+        call_method(file, names::close);
         return;
     }
     Ref body_error = Ref::steal(PyErr_GetRaisedException());
-    Ref closed = Ref::steal(PyObject_CallMethodNoArgs(file.get(), close.get()));
+    Ref closed = Ref::steal(PyObject_CallMethodNoArgs(file.get(), names::close.get()));
     if (!closed) raise_in_context_of(std::move(body_error));
     PyErr_SetRaisedException(body_error.release());
     throw_python_error();

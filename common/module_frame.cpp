@@ -1,5 +1,8 @@
 #include "common/module_frame.hpp"
 
+#include <cstdio>
+#include <span>
+
 #include "common/error.hpp"
 #include "common/names.hpp"
 #include "common/ref.hpp"
@@ -175,9 +178,48 @@ PyObject* ModuleFrame::require_globals() const
     return globals_;
 }
 
+void ModuleFrame::import_all(PyObject* globals, const Import* imports, std::size_t count) const
+{
+    for (const Import& entry : std::span(imports, count)) {
+        // The bound name is interned, so that the look-ups at every call
+        // (every spin, for Percentages) find the key by identity.
+        Ref value;
+        if (entry.from_module == nullptr) {
+            value = check(PyImport_ImportModuleLevelObject(entry.name.get(), globals, nullptr, nullptr, 0));
+        } else {
+            Ref module_name = check(PyUnicode_FromString(entry.from_module));
+            Ref fromlist = check(PyTuple_Pack(1, entry.name.get()));
+            Ref module = check(PyImport_ImportModuleLevelObject(module_name.get(), globals, nullptr, fromlist.get(), 0));
+            value = Ref::steal(PyObject_GetAttr(module.get(), entry.name.get()));
+            if (!value) {
+                if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw_python_error();
+                PyErr_Clear();
+                PyErr_Format(PyExc_ImportError, "cannot import name %S", entry.name.get());
+                throw_python_error();
+            }
+        }
+        check_status(PyDict_SetItem(globals, entry.name.get(), value.get()));
+    }
+}
+
+Ref ModuleFrame::make_functions(PyObject* globals, PyMethodDef* table, PyCFunction wanted) const
+{
+    Ref module_name = check(PyUnicode_FromString(name_));
+    Ref kept;
+    for (PyMethodDef* definition = table; definition->ml_name != nullptr; ++definition) {
+        Ref function = check(PyCFunction_NewEx(definition, nullptr, module_name.get()));
+        check_status(PyDict_SetItemString(globals, definition->ml_name, function.get()));
+        if (wanted != nullptr && definition->ml_meth == wanted) kept = function;
+    }
+    return kept;
+}
+
 int ModuleFrame::fail_exec() noexcept
 {
-    add_traceback_entry(TracebackSite{init_entry_, source_file_, line_});
+    // "init <name>", in a buffer that cannot fail: the exception is set.
+    char init_entry[128];
+    std::snprintf(init_entry, sizeof init_entry, "init %s", name_);
+    add_traceback_entry(TracebackSite{init_entry, source_file_, line_});
     free_dropped_state();
     dropped_state_ = nullptr;  // if still the module's own, it goes with the module
     if (added_to_sys_modules_) {

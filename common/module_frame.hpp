@@ -6,6 +6,11 @@
 #include <Python.h>
 
 #include <atomic>
+#include <cstddef>
+
+#include "common/entry_point.hpp"
+#include "common/names.hpp"
+#include "common/ref.hpp"
 
 namespace common {
 
@@ -17,13 +22,21 @@ PyCFunction as_cfunction(Function* function)
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
 }
 
+// One import of a module body, bound under `name` in its namespace:
+// `import name`, or with `from_module`, `from from_module import name`.
+struct Import {
+    Name& name;
+    const char* from_module = nullptr;  // absolute module name
+};
+
 class ModuleFrame {
 public:
-    // `name` is the module's name, `init_entry` the traceback entry of a
-    // failed initialisation ("init <name>"), pointing at `source_file`:`line`.
-    constexpr ModuleFrame(const char* name, const char* init_entry, const char* source_file, int line) noexcept
-        : name_(name), init_entry_(init_entry), source_file_(source_file), line_(line)
+    // `name` is the module's name; a failed initialisation gets the
+    // traceback entry "init <name>", pointing where the frame is defined.
+    consteval ModuleFrame(const char* name, SourceLocation where = SourceLocation::current())
+        : name_(name), source_file_(where.file_name()), line_(static_cast<int>(where.line()))
     {
+        if (!is_repository_path(source_file_)) throw "source path not relative to the repository root";
     }
 
     // Py_mod_create: the owner interpreter's check, then the existing module
@@ -38,6 +51,14 @@ public:
     // functions: raises (throws) before.
     PyObject* require_globals() const;
     const char* name() const noexcept { return name_; }
+
+    // Parts of a module body, run on its namespace:
+    // the imports, in order, each bound under its name;
+    void import_all(PyObject* globals, const Import* imports, std::size_t count) const;
+    // the module's functions, made from the table (ending in a null entry)
+    // and bound in its order; returns the function made of `wanted` (may
+    // be null), which the module may keep.
+    Ref make_functions(PyObject* globals, PyMethodDef* table, PyCFunction wanted = nullptr) const;
 
 private:
     // run_body: go on with the module body; already_done: this very object
@@ -58,7 +79,6 @@ private:
     void free_dropped_state() noexcept;
 
     const char* name_;
-    const char* init_entry_;
     const char* source_file_;
     int line_;
     std::atomic<bool> claimed_{false};  // by the owner interpreter, which then carries the mark

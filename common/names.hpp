@@ -53,7 +53,8 @@ private:
     static inline Name* registered_ = nullptr;
 };
 
-// The built-in functions the modules call, and the module both import.
+// The built-in functions the modules call, the module both import, and the
+// methods of the everyday objects both use.
 namespace names {
 inline Name open{"open"};
 inline Name print{"print"};
@@ -64,6 +65,8 @@ inline Name int_conversion{"int"};
 inline Name range{"range"};
 inline Name length{"len"};
 inline Name os{"os"};
+inline Name append{"append"};
+inline Name close{"close"};
 }  // namespace names
 
 // The module's builtins: `dictionary` (borrowed; the module frame holds it

@@ -45,8 +45,7 @@ inline void append_to(Handle sequence, Handle value)
         check_status(PyList_Append(sequence, value));
         return;
     }
-    static Name append{"append"};
-    call_method(sequence, append, value);
+    call_method(sequence, names::append, value);
 }
 
 }  // namespace common

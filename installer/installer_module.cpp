@@ -24,10 +24,12 @@
 #include <Python.h>
 
 #include <array>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "installer/installer.hpp"
+#include "installer/names.hpp"
 #include "installer/line_insertion.hpp"
 #include "installer/text_file.hpp"
 #include "installer/ui_texts.hpp"
@@ -42,7 +44,12 @@ using common::check;
 using common::check_status;
 using common::get_attribute;
 
-common::ModuleFrame frame{"Add_strategy_Tarvel", "init Add_strategy_Tarvel", "installer/installer_module.cpp", __LINE__};
+constinit common::ModuleFrame frame{"Add_strategy_Tarvel"};
+
+constexpr common::Import imports[] = {
+    {names::os},
+    {names::sys},
+};
 
 // ---- helpers ---------------------------------------------------------------
 
@@ -69,57 +76,33 @@ PyMethodDef function_table[] = {
 
 // ---- module body -----------------------------------------------------------
 
-Name sys_name{"sys"};
-Name insert_after_line{"add_code_after_line"}, insert_after_two_lines{"add_code_after_two_lines"},
-    insert_after_three_lines{"add_code_after_three_lines"};
-Name code1{"code1"}, code2{"code2"}, code3{"code3"}, code4{"code4"};
-Name base_path{"base_path"}, file_path_html{"file_path_html"}, file_path_js{"file_path_js"};
-
-void import_into(PyObject* globals, Name& name)
-{
-    Ref module = check(PyImport_ImportModuleLevelObject(name.get(), globals, nullptr, nullptr, 0));
-    bind(globals, name, module.get());
-}
-
-void make_functions(PyObject* globals)
-{
-    Ref module_name = check(PyUnicode_FromString(frame.name()));
-    for (PyMethodDef* definition = function_table; definition->ml_name != nullptr; ++definition) {
-        Ref function = check(PyCFunction_NewEx(definition, nullptr, module_name.get()));
-        check_status(PyDict_SetItemString(globals, definition->ml_name, function.get()));
-    }
-}
-
 void set_texts(PyObject* globals)
 {
     namespace texts = ui_texts;
-    bind(globals, code1, text_object(texts::compose(texts::strategy_entry)).get());
-    bind(globals, code2, text_object(texts::compose(texts::option_form)).get());
-    bind(globals, code3, text_object(texts::compose(texts::startup_call)).get());
-    bind(globals, code4, text_object(texts::compose(texts::toggle_function)).get());
+    bind(globals, names::code1, text_object(texts::compose(texts::strategy_entry)).get());
+    bind(globals, names::code2, text_object(texts::compose(texts::option_form)).get());
+    bind(globals, names::code3, text_object(texts::compose(texts::startup_call)).get());
+    bind(globals, names::code4, text_object(texts::compose(texts::toggle_function)).get());
 }
 
 // The directory of the host's files: the bundle's unpack directory when the
 // host runs from a one-file bundle, else the directory of this module's file.
 void set_paths(PyObject* globals)
 {
-    static Name path{"path"}, abspath{"abspath"}, dirname{"dirname"}, join{"join"}, own_file{"__file__"},
-        unpack_directory{"_MEIPASS"}, index_html{"index.html"}, scripts_js{"scripts.js"};
-
-    Ref os_path = get_attribute(global(common::names::os), path);
-    Ref own_directory = call_method(os_path, dirname, call_method(os_path, abspath, global(own_file)));
-    Ref directory = Ref::steal(PyObject_GetAttr(global(sys_name).get(), unpack_directory.get()));
+    Ref os_path = get_attribute(global(names::os), names::path);
+    Ref own_directory = call_method(os_path, names::dirname, call_method(os_path, names::abspath, global(names::own_file)));
+    Ref directory = Ref::steal(PyObject_GetAttr(global(names::sys).get(), names::unpack_directory.get()));
     if (!directory) {
         if (!PyErr_ExceptionMatches(PyExc_AttributeError)) common::throw_python_error();
         PyErr_Clear();
         directory = own_directory;
     }
-    bind(globals, base_path, directory.get());
+    bind(globals, names::base_path, directory.get());
 
-    os_path = get_attribute(global(common::names::os), path);
-    bind(globals, file_path_html, call_method(os_path, join, global(base_path), index_html));
-    os_path = get_attribute(global(common::names::os), path);
-    bind(globals, file_path_js, call_method(os_path, join, global(base_path), scripts_js));
+    os_path = get_attribute(global(names::os), names::path);
+    bind(globals, names::file_path_html, call_method(os_path, names::join, global(names::base_path), names::index_html));
+    os_path = get_attribute(global(names::os), names::path);
+    bind(globals, names::file_path_js, call_method(os_path, names::join, global(names::base_path), names::scripts_js));
 }
 
 // Whether the file's text holds `code` already. A file that cannot be read
@@ -155,17 +138,18 @@ void install(std::array<Step, 4>& steps)
 
 void run_body(PyObject* globals)
 {
-    import_into(globals, common::names::os);
-    import_into(globals, sys_name);
-    make_functions(globals);
+    frame.import_all(globals, imports, std::size(imports));
+    frame.make_functions(globals, function_table);
     set_texts(globals);
     set_paths(globals);
 
     std::array<Step, 4> steps{{
-        {insert_after_line, file_path_html, code1, std::string(ui_texts::strategy_entry_anchor)},
-        {insert_after_two_lines, file_path_html, code2, ui_texts::indented(ui_texts::option_form_anchor)},
-        {insert_after_line, file_path_js, code3, std::string(ui_texts::startup_call_anchor)},
-        {insert_after_three_lines, file_path_js, code4, std::string(ui_texts::toggle_function_anchor)},
+        {names::add_code_after_line, names::file_path_html, names::code1, std::string(ui_texts::strategy_entry_anchor)},
+        {names::add_code_after_two_lines, names::file_path_html, names::code2,
+         ui_texts::indented(ui_texts::option_form_anchor)},
+        {names::add_code_after_line, names::file_path_js, names::code3, std::string(ui_texts::startup_call_anchor)},
+        {names::add_code_after_three_lines, names::file_path_js, names::code4,
+         std::string(ui_texts::toggle_function_anchor)},
     }};
     install(steps);
 }

@@ -22,12 +22,11 @@
 // The lines copied in front of the text are copied again on their own turn,
 // so they stand both before and after it.
 
-#include <array>
-
-#include "installer/line_insertion.hpp"
+#include "common/entry_point.hpp"
 #include "installer/installer.hpp"
+#include "installer/line_insertion.hpp"
+#include "installer/names.hpp"
 #include "installer/text_file.hpp"
-#include "common/arguments.hpp"
 
 namespace installer {
 namespace {
@@ -45,17 +44,11 @@ enum class AtAnchor {
     copy_next_three_lines,
 };
 
-constexpr const char* parameters[] = {"file_path", "code_to_add", "target_line"};
-
-Name line_feed{"\n"};
-Name empty{""};
-
 void append(PyObject* list, PyObject* item) { check_status(PyList_Append(list, item)); }
 
 // The result list, or an empty Ref when no line holds the anchor.
 Ref with_insertion(PyObject* lines, PyObject* code_to_add, PyObject* target_line, AtAnchor at_anchor)
 {
-    static Name endswith{"endswith"}, rstrip{"rstrip"};
     const Py_ssize_t count = PyTuple_GET_SIZE(lines);
     Ref new_lines = check(PyList_New(0));
     bool code_added = false;
@@ -65,8 +58,8 @@ Ref with_insertion(PyObject* lines, PyObject* code_to_add, PyObject* target_line
         if (code_added || check_status(PySequence_Contains(line, target_line)) == 0) continue;
         switch (at_anchor) {
         case AtAnchor::drop_line_break:
-            if (common::truth(call_method(line, endswith, line_feed.get()).get())) {
-                Ref stripped = call_method(line, rstrip, line_feed.get());
+            if (common::truth(call_method(line, names::endswith, names::line_feed.get()).get())) {
+                Ref stripped = call_method(line, names::rstrip, names::line_feed.get());
                 check_status(PyList_SetItem(new_lines.get(), PyList_GET_SIZE(new_lines.get()) - 1, stripped.release()));
             }
             break;
@@ -92,7 +85,7 @@ void insert(PyObject* file_path, PyObject* code_to_add, PyObject* target_line, A
     Ref lines = check(PySequence_Tuple(read_lines(file_path).get()));
     Ref new_lines = with_insertion(lines.get(), code_to_add, target_line, at_anchor);
     if (!new_lines) {
-        Ref shown = check(PyObject_Format(target_line, empty.get()));
+        Ref shown = check(PyObject_Format(target_line, names::empty_text.get()));
         common::print_line(check(PyUnicode_FromFormat("Target line '%U' not found in file. Code not added.", shown.get())));
         return;
     }
@@ -106,23 +99,34 @@ void report_ordinary_error()
 {
     if (!PyErr_ExceptionMatches(PyExc_Exception)) common::throw_python_error();
     Ref error = Ref::steal(PyErr_GetRaisedException());
-    Ref shown = check(PyObject_Format(error.get(), empty.get()));
+    Ref shown = check(PyObject_Format(error.get(), names::empty_text.get()));
     common::print_line(check(PyUnicode_FromFormat("An error occurred: %U", shown.get())));
 }
 
-PyObject* run_insertion(const char* name, const common::TracebackSite& site, AtAnchor at_anchor,
-                        PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
+// The body of the three entry points: the file rewritten with the code put in
+// where `at_anchor` says; an ordinary error is reported, not raised.
+Ref run_insertion(Handle file_path, Handle code_to_add, Handle target_line, AtAnchor at_anchor)
 {
-    return common::guarded_call(site, [&] {
-        const common::Signature signature{name, parameters, 3, 3};
-        std::array<PyObject*, 3> given{};
-        common::parse_arguments(signature, args, nargs, kwnames, given.data());
-        if (!common::run_translating([&] { insert(given[0], given[1], given[2], at_anchor); })) {
-            report_ordinary_error();
-        }
-        return Ref::borrow(Py_None);
-    });
+    if (!common::run_translating([&] { insert(file_path, code_to_add, target_line, at_anchor); })) {
+        report_ordinary_error();
+    }
+    return Ref::borrow(Py_None);
 }
+
+template <AtAnchor at_anchor>
+Ref insertion(Handle file_path, Handle code_to_add, Handle target_line)
+{
+    return run_insertion(file_path, code_to_add, target_line, at_anchor);
+}
+
+// The three share one calling form.
+constexpr const char* insertion_parameters[] = {"file_path", "code_to_add", "target_line"};
+
+constexpr common::EntryPoint after_line_entry{"Add_strategy_Tarvel.add_code_after_line", insertion_parameters};
+constexpr common::EntryPoint after_two_lines_entry{"Add_strategy_Tarvel.add_code_after_two_lines",
+                                                   insertion_parameters};
+constexpr common::EntryPoint after_three_lines_entry{"Add_strategy_Tarvel.add_code_after_three_lines",
+                                                     insertion_parameters};
 
 }  // namespace
 
@@ -131,25 +135,19 @@ PyObject* run_insertion(const char* name, const common::TracebackSite& site, AtA
 // … A without its "\n", T, N1, N2, …
 PyObject* add_code_after_line(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
 {
-    static const common::TracebackSite site{"Add_strategy_Tarvel.add_code_after_line", "installer/line_insertion.cpp",
-                                            __LINE__};
-    return run_insertion("add_code_after_line", site, AtAnchor::drop_line_break, args, nargs, kwnames);
+    return after_line_entry.call(args, nargs, kwnames, insertion<AtAnchor::drop_line_break>);
 }
 
 // … A, N1, T, N1, N2, …
 PyObject* add_code_after_two_lines(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
 {
-    static const common::TracebackSite site{"Add_strategy_Tarvel.add_code_after_two_lines",
-                                            "installer/line_insertion.cpp", __LINE__};
-    return run_insertion("add_code_after_two_lines", site, AtAnchor::copy_next_line, args, nargs, kwnames);
+    return after_two_lines_entry.call(args, nargs, kwnames, insertion<AtAnchor::copy_next_line>);
 }
 
 // … A, N1, N2, N3, T, N1, N2, N3, …
 PyObject* add_code_after_three_lines(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
 {
-    static const common::TracebackSite site{"Add_strategy_Tarvel.add_code_after_three_lines",
-                                            "installer/line_insertion.cpp", __LINE__};
-    return run_insertion("add_code_after_three_lines", site, AtAnchor::copy_next_three_lines, args, nargs, kwnames);
+    return after_three_lines_entry.call(args, nargs, kwnames, insertion<AtAnchor::copy_next_three_lines>);
 }
 
 }  // namespace installer

@@ -72,6 +72,7 @@
 #include <utility>
 
 #include "common/files.hpp"
+#include "installer/names.hpp"
 
 namespace installer {
 namespace {
@@ -82,15 +83,10 @@ using common::check;
 using common::check_status;
 using common::get_attribute;
 
-Name close_name{"close"};
-Name read_mode{"r"};
-Name write_mode{"w"};
-Name append_mode{"ab"};
-
 Ref read_whole(PyObject* file_path, Name& how)
 {
     Ref result;
-    common::with_open(file_path, read_mode, [&](Handle file) { result = call_method(file, how); });
+    common::with_open(file_path, names::read_mode, [&](Handle file) { result = call_method(file, how); });
     return result;
 }
 
@@ -103,12 +99,11 @@ bool equal(Handle left, Handle right) { return check_status(PyObject_RichCompare
 // interpreter's own: they differ between platforms.
 bool refuses_copy(PyObject* error)
 {
-    static Name errno_name{"errno"}, read_only{"EROFS"}, busy{"EBUSY"}, other_device{"EXDEV"};
     if (PyErr_GivenExceptionMatches(error, PyExc_PermissionError)) return true;
     if (!PyErr_GivenExceptionMatches(error, PyExc_OSError)) return false;
-    Ref number = get_attribute(error, errno_name);
+    Ref number = get_attribute(error, names::errno_number);
     Ref codes = check(PyImport_ImportModule("errno"));
-    for (Name* code : {&read_only, &busy, &other_device}) {
+    for (Name* code : {&names::read_only, &names::busy, &names::other_device}) {
         if (equal(number, get_attribute(codes, *code))) return true;
     }
     return false;
@@ -135,14 +130,13 @@ bool take_refusal(Ref& refusal)
 // resolved path) names `file_path` as given instead, alone.
 [[noreturn]] void raise_naming(PyObject* file_path)
 {
-    static Name filename{"filename"}, filename2{"filename2"};
     if (!PyErr_ExceptionMatches(PyExc_OSError)) common::throw_python_error();
     Ref error = Ref::steal(PyErr_GetRaisedException());
     if (!common::run_translating([&] {
-            if (get_attribute(error, filename).get() == Py_None) return;
+            if (get_attribute(error, names::filename).get() == Py_None) return;
             Ref given = check(PyOS_FSPath(file_path));
-            check_status(PyObject_SetAttr(error.get(), filename.get(), given.get()));
-            check_status(PyObject_DelAttr(error.get(), filename2.get()));
+            check_status(PyObject_SetAttr(error.get(), names::filename.get(), given.get()));
+            check_status(PyObject_DelAttr(error.get(), names::filename2.get()));
         })) {
         common::raise_in_context_of(std::move(error));
     }
@@ -154,34 +148,27 @@ bool take_refusal(Ref& refusal)
 
 Ref read_lines(PyObject* file_path)
 {
-    static Name readlines{"readlines"};
-    return read_whole(file_path, readlines);
+    return read_whole(file_path, names::readlines);
 }
 
 Ref read_text(PyObject* file_path)
 {
-    static Name read{"read"};
-    return read_whole(file_path, read);
+    return read_whole(file_path, names::read);
 }
 
 void replace_contents(PyObject* file_path, PyObject* pieces)
 {
-    static Name path_name{"path"}, realpath{"realpath"}, dirname{"dirname"}, stat{"stat"}, st_mode{"st_mode"},
-        st_nlink{"st_nlink"}, st_uid{"st_uid"}, st_gid{"st_gid"}, mkstemp{"mkstemp"}, write{"write"},
-        flush{"flush"}, fileno{"fileno"}, fsync{"fsync"}, chown{"chown"}, chmod{"chmod"}, replace{"replace"},
-        remove{"remove"};
-
     // A file that writing in place could not open (or make) stays refused,
     // with the interpreter's own error; the copy needs only the directory.
-    common::with_open(file_path, append_mode, [](Handle) {});
+    common::with_open(file_path, names::append_mode, [](Handle) {});
 
     const auto write_pieces = [&](Handle file) {
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(pieces); ++i) {
             Ref piece = Ref::borrow(PyList_GET_ITEM(pieces, i));
-            call_method(file, write, piece.get());
+            call_method(file, names::write, piece.get());
         }
     };
-    const auto rewrite_in_place = [&] { common::with_open(file_path, write_mode, write_pieces); };
+    const auto rewrite_in_place = [&] { common::with_open(file_path, names::write_mode, write_pieces); };
     // After a refusal an error of the rewrite in place has the refusal as
     // its context, as in an except block.
     const auto rewrite_in_place_after = [&](Ref refusal) {
@@ -194,19 +181,19 @@ void replace_contents(PyObject* file_path, PyObject* pieces)
     Ref made;      // what mkstemp returned, unless the file is written in place
     Ref refusal;   // why the copy gave way, when it was refused
     if (!common::run_translating([&] {
-            os = global(common::names::os);
-            Ref os_path = get_attribute(os, path_name);
+            os = global(names::os);
+            Ref os_path = get_attribute(os, names::path);
             // Writing in place goes through a link to the file it names: so
             // does the swap, which would otherwise put a plain file where
             // the link was.
-            target = call_method(os_path, realpath, file_path);
-            original = call_method(os, stat, target);
-            Ref links = get_attribute(original, st_nlink);
+            target = call_method(os_path, names::realpath, file_path);
+            original = call_method(os, names::stat, target);
+            Ref links = get_attribute(original, names::st_nlink);
             Ref one = check(PyLong_FromLong(1));
             if (check_status(PyObject_RichCompareBool(links.get(), one.get(), Py_GT)) != 0) return;
-            Ref directory = call_method(os_path, dirname, target);
+            Ref directory = call_method(os_path, names::dirname, target);
             Ref tempfile = check(PyImport_ImportModule("tempfile"));
-            made = call_method(tempfile, mkstemp, Py_None, Py_None, directory);
+            made = call_method(tempfile, names::mkstemp, Py_None, Py_None, directory);
         })) {
         if (!take_refusal(refusal)) raise_naming(file_path);
         rewrite_in_place_after(std::move(refusal));
@@ -222,37 +209,37 @@ void replace_contents(PyObject* file_path, PyObject* pieces)
     // The temporary copy is gone afterwards; a failed removal is not the
     // rewrite's error.
     const auto remove_temporary = [&] {
-        Ref removed = Ref::steal(PyObject_CallMethodOneArg(os.get(), remove.get(), temporary.get()));
+        Ref removed = Ref::steal(PyObject_CallMethodOneArg(os.get(), names::remove.get(), temporary.get()));
         if (!removed) PyErr_Clear();
     };
     // The copy gets the original's owner, group and permission bits (the
     // owner first: giving one clears the set-user-ID bits), then takes its
     // place.
     const auto swap = [&] {
-        Ref copy_status = call_method(os, stat, temporary);
-        Ref uid = get_attribute(original, st_uid);
-        Ref gid = get_attribute(original, st_gid);
-        if (!equal(get_attribute(copy_status, st_uid), uid) || !equal(get_attribute(copy_status, st_gid), gid)) {
-            call_method(os, chown, temporary, uid, gid);
+        Ref copy_status = call_method(os, names::stat, temporary);
+        Ref uid = get_attribute(original, names::st_uid);
+        Ref gid = get_attribute(original, names::st_gid);
+        if (!equal(get_attribute(copy_status, names::st_uid), uid) || !equal(get_attribute(copy_status, names::st_gid), gid)) {
+            call_method(os, names::chown, temporary, uid, gid);
         }
         Ref mask = check(PyLong_FromLong(07777));
-        Ref permission_bits = check(PyNumber_And(get_attribute(original, st_mode).get(), mask.get()));
-        call_method(os, chmod, temporary, permission_bits);
-        call_method(os, replace, temporary, target);
+        Ref permission_bits = check(PyNumber_And(get_attribute(original, names::st_mode).get(), mask.get()));
+        call_method(os, names::chmod, temporary, permission_bits);
+        call_method(os, names::replace, temporary, target);
     };
 
     bool descriptor_closed = false;
     bool written_in_place = false;
     Ref copy;  // the temporary file object, once opened
     const bool rewritten = common::run_translating([&] {
-        call_method(os.get(), close_name, descriptor.get());
+        call_method(os.get(), common::names::close, descriptor.get());
         descriptor_closed = true;
-        common::with_open(temporary, write_mode, [&](Handle file) {
+        common::with_open(temporary, names::write_mode, [&](Handle file) {
             copy = Ref::borrow(file.get());
             write_pieces(file);
-            call_method(file, flush);
-            Ref number = call_method(file, fileno);
-            call_method(os.get(), fsync, number.get());
+            call_method(file, names::flush);
+            Ref number = call_method(file, names::fileno);
+            call_method(os.get(), names::fsync, number.get());
         });
         if (common::run_translating(swap)) return;
         Ref refused;
@@ -271,11 +258,11 @@ void replace_contents(PyObject* file_path, PyObject* pieces)
     // closed first (closing a closed file does nothing).
     Ref pending = Ref::steal(PyErr_GetRaisedException());
     if (!descriptor_closed) {
-        Ref closed = Ref::steal(PyObject_CallMethodOneArg(os.get(), close_name.get(), descriptor.get()));
+        Ref closed = Ref::steal(PyObject_CallMethodOneArg(os.get(), common::names::close.get(), descriptor.get()));
         if (!closed) PyErr_Clear();
     }
     if (copy) {
-        Ref closed = Ref::steal(PyObject_CallMethodNoArgs(copy.get(), close_name.get()));
+        Ref closed = Ref::steal(PyObject_CallMethodNoArgs(copy.get(), common::names::close.get()));
         if (!closed) PyErr_Clear();
         copy = Ref();
     }

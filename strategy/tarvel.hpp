@@ -4,7 +4,6 @@
 
 #include <Python.h>
 
-#include "common/arguments.hpp"
 #include "common/error.hpp"
 #include "common/names.hpp"
 #include "common/objects.hpp"
@@ -26,27 +25,33 @@ inline Ref global(Name& name) { return common::global_in(globals(), name); }
 // that the simulator can tell it by identity at each spin; NULL before.
 PyObject* own_get_dozen() noexcept;
 
-// ---- entry points (the boundary of each adds its traceback entry) --------
+// ---- entry points, bound in the module's table (the boundary of each adds
+// its traceback entry) ---------------------------------------------------------
 
+namespace selection {  // selection/
 // One positional argument (METH_O).
-PyObject* read_data_from_file(PyObject* self, PyObject* file_path);
-PyObject* process_data(PyObject* self, PyObject* data);
 PyObject* get_dozen(PyObject* self, PyObject* result);
 PyObject* last_two_hit(PyObject* self, PyObject* lst);
 PyObject* last_two_losers(PyObject* self, PyObject* lst);
 PyObject* two_and_last_one_hit(PyObject* self, PyObject* lst);
 PyObject* two_and_last_one_non_hit(PyObject* self, PyObject* lst);
-
 // Positional or keyword parameters (METH_FASTCALL | METH_KEYWORDS).
 PyObject* bet_on_dozens(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
-PyObject* Tarvel_Strategy(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
-PyObject* Tarvel_Simulator(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
-PyObject* Tarvel_Percentage(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
-PyObject* Tarvel_Optimal_Base_Unit(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
-
-// ---- pieces that other parts call directly ---------------------------------
 
 // get_dozen's answer: 0, 1, 2 or 3 (raises what a comparison raises).
 long dozen_of(Handle result);
+}  // namespace selection
+
+namespace live {  // live/
+PyObject* read_data_from_file(PyObject* self, PyObject* file_path);
+PyObject* process_data(PyObject* self, PyObject* data);
+PyObject* Tarvel_Strategy(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+}  // namespace live
+
+namespace estimation {  // estimation/
+PyObject* Tarvel_Simulator(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* Tarvel_Percentage(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* Tarvel_Optimal_Base_Unit(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+}  // namespace estimation
 
 }  // namespace tarvel

@@ -10,35 +10,27 @@
 
 #include <Python.h>
 
-#include <array>
+#include <iterator>
 
-#include "strategy/tarvel.hpp"
 #include "common/module_frame.hpp"
+#include "strategy/names.hpp"
+#include "strategy/tarvel.hpp"
 
 namespace tarvel {
 namespace {
 
-common::ModuleFrame frame{"Tarvel", "init Tarvel", "strategy/tarvel_module.cpp", __LINE__};
+constinit common::ModuleFrame frame{"Tarvel"};
 
-// ---- helpers ---------------------------------------------------------------
-
-
-struct Import {
-    const char* module;     // absolute module name
-    const char* from_name;  // NULL for "import module"
-    const char* bound_as;
+constexpr common::Import imports[] = {
+    {names::Kestrune},
+    {names::time},
+    {names::datetime, "datetime"},
+    {names::os},
+    {names::Percentages},
+    {names::json},
+    {names::pyautogui},
+    {names::Live_Graph},
 };
-
-constexpr std::array<Import, 8> imports{{
-    {"Kestrune", nullptr, "Kestrune"},
-    {"time", nullptr, "time"},
-    {"datetime", "datetime", "datetime"},
-    {"os", nullptr, "os"},
-    {"Percentages", nullptr, "Percentages"},
-    {"json", nullptr, "json"},
-    {"pyautogui", nullptr, "pyautogui"},
-    {"Live_Graph", nullptr, "Live_Graph"},
-}};
 
 // get_dozen's function object, kept for the process once made.
 PyObject* own_get_dozen_function = nullptr;
@@ -48,59 +40,27 @@ PyObject* own_get_dozen_function = nullptr;
 constexpr int keywords = METH_FASTCALL | METH_KEYWORDS;
 
 PyMethodDef function_table[] = {
-    {"read_data_from_file",      read_data_from_file,                   METH_O,   nullptr},
-    {"process_data",             process_data,                          METH_O,   nullptr},
-    {"get_dozen",                get_dozen,                             METH_O,   nullptr},
-    {"last_two_hit",             last_two_hit,                          METH_O,   nullptr},
-    {"last_two_losers",          last_two_losers,                       METH_O,   nullptr},
-    {"two_and_last_one_hit",     two_and_last_one_hit,                  METH_O,   nullptr},
-    {"two_and_last_one_non_hit", two_and_last_one_non_hit,              METH_O,   nullptr},
-    {"bet_on_dozens",            common::as_cfunction(bet_on_dozens),           keywords, nullptr},
-    {"Tarvel_Strategy",          common::as_cfunction(Tarvel_Strategy),         keywords, nullptr},
-    {"Tarvel_Simulator",         common::as_cfunction(Tarvel_Simulator),        keywords, nullptr},
-    {"Tarvel_Percentage",        common::as_cfunction(Tarvel_Percentage),       keywords, nullptr},
-    {"Tarvel_Optimal_Base_Unit", common::as_cfunction(Tarvel_Optimal_Base_Unit), keywords, nullptr},
+    {"read_data_from_file",      live::read_data_from_file,                                METH_O,   nullptr},
+    {"process_data",             live::process_data,                                       METH_O,   nullptr},
+    {"get_dozen",                selection::get_dozen,                                     METH_O,   nullptr},
+    {"last_two_hit",             selection::last_two_hit,                                  METH_O,   nullptr},
+    {"last_two_losers",          selection::last_two_losers,                               METH_O,   nullptr},
+    {"two_and_last_one_hit",     selection::two_and_last_one_hit,                          METH_O,   nullptr},
+    {"two_and_last_one_non_hit", selection::two_and_last_one_non_hit,                      METH_O,   nullptr},
+    {"bet_on_dozens",            common::as_cfunction(selection::bet_on_dozens),           keywords, nullptr},
+    {"Tarvel_Strategy",          common::as_cfunction(live::Tarvel_Strategy),              keywords, nullptr},
+    {"Tarvel_Simulator",         common::as_cfunction(estimation::Tarvel_Simulator),       keywords, nullptr},
+    {"Tarvel_Percentage",        common::as_cfunction(estimation::Tarvel_Percentage),      keywords, nullptr},
+    {"Tarvel_Optimal_Base_Unit", common::as_cfunction(estimation::Tarvel_Optimal_Base_Unit), keywords, nullptr},
     {nullptr, nullptr, 0, nullptr}
 };
 
 // ---- module body -----------------------------------------------------------
 
-void import_one(PyObject* globals, const Import& entry)
-{
-    Ref module_name = common::check(PyUnicode_FromString(entry.module));
-    // Interned, so that the look-ups at every call (every spin, for
-    // Percentages) find the key by identity.
-    Ref bound = common::check(PyUnicode_InternFromString(entry.bound_as));
-    Ref value;
-    if (entry.from_name == nullptr) {
-        value = common::check(PyImport_ImportModuleLevelObject(module_name.get(), globals, nullptr, nullptr, 0));
-    } else {
-        Ref name = common::check(PyUnicode_FromString(entry.from_name));
-        Ref fromlist = common::check(PyTuple_Pack(1, name.get()));
-        Ref module = common::check(
-            PyImport_ImportModuleLevelObject(module_name.get(), globals, nullptr, fromlist.get(), 0));
-        value = Ref::steal(PyObject_GetAttr(module.get(), name.get()));
-        if (!value) {
-            if (!PyErr_ExceptionMatches(PyExc_AttributeError)) common::throw_python_error();
-            PyErr_Clear();
-            PyErr_Format(PyExc_ImportError, "cannot import name %S", name.get());
-            common::throw_python_error();
-        }
-    }
-    common::check_status(PyDict_SetItem(globals, bound.get(), value.get()));
-}
-
 void run_body(PyObject* globals)
 {
-    for (const Import& entry : imports) import_one(globals, entry);
-
-    Ref module_name = common::text("Tarvel");
-    Ref get_dozen_function;
-    for (PyMethodDef* definition = function_table; definition->ml_name != nullptr; ++definition) {
-        Ref function = common::check(PyCFunction_NewEx(definition, nullptr, module_name.get()));
-        common::check_status(PyDict_SetItemString(globals, definition->ml_name, function.get()));
-        if (definition->ml_meth == get_dozen) get_dozen_function = function;
-    }
+    frame.import_all(globals, imports, std::size(imports));
+    Ref get_dozen_function = frame.make_functions(globals, function_table, selection::get_dozen);
     // Only a module whose body ran to the end keeps it: a failed import is
     // forgotten, and the next one makes its functions afresh.
     own_get_dozen_function = get_dozen_function.release();

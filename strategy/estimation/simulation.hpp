@@ -7,10 +7,7 @@
 
 #include "strategy/tarvel.hpp"
 
-namespace tarvel::simulation {
-
-// The spins of one run (simulator.cpp).
-class Wheel;
+namespace tarvel::estimation {
 
 // The four amounts of a run, borrowed from the caller's arguments, with their
 // exact double form when every one has one (see exact_double.hpp). Ints and
@@ -25,12 +22,6 @@ public:
     bool reaches_goal() const;
 
 private:
-    bool reaches_goal_on_objects() const;
-    bool reaches_goal_on_doubles() const;
-    // The rest of the run on objects, from the loop's test; first the
-    // rounding of a win when `settle_win`.
-    bool play_on_objects(Wheel& wheel, Ref balance, Handle bet_amount, bool settle_win) const;
-
     std::array<PyObject*, 4> amounts_;
     std::array<double, 4> doubles_{};
     bool on_doubles_ = false;
@@ -39,4 +30,4 @@ private:
 // The simulator's answers, "yes" and "no" (borrowed, kept for the process).
 PyObject* answer(bool reached_goal);
 
-}  // namespace tarvel::simulation
+}  // namespace tarvel::estimation

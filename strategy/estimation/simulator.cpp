@@ -28,22 +28,19 @@
 
 #include <utility>
 
+#include "common/entry_point.hpp"
 #include "strategy/amounts/amount.hpp"
 #include "strategy/amounts/exact_double.hpp"
 #include "strategy/amounts/run_rules.hpp"
 #include "strategy/estimation/spin_lookups.hpp"
+#include "strategy/names.hpp"
 
-namespace tarvel {
+namespace tarvel::estimation {
 namespace {
 
 using common::check;
 using Doubles = amount::DoubleArithmetic;
 using Objects = amount::ObjectArithmetic;
-
-const common::TracebackSite simulator_site{"Tarvel.Tarvel_Simulator", "strategy/simulator.cpp", __LINE__};
-
-const char* const simulator_parameters[] = {"base_unit", "initial_balance", "goal", "max_loss"};
-const common::Signature simulator_signature{"Tarvel_Simulator", simulator_parameters, 4, 4};
 
 // ---- the spins -----------------------------------------------------------------
 
@@ -65,9 +62,9 @@ bool own_dozen_wins(Handle result)
 {
     long dozen = 0;
     if (PyLong_CheckExact(result.get()) || PyFloat_CheckExact(result.get())) {
-        dozen = dozen_of(result);
+        dozen = selection::dozen_of(result);
     } else {
-        Ref answer = check(get_dozen(nullptr, result));
+        Ref answer = check(selection::get_dozen(nullptr, result));
         dozen = PyLong_AsLong(answer.get());  // a small int
     }
     return dozen == 1 || dozen == 2;
@@ -88,8 +85,6 @@ bool calls_backed_dozen(PyObject* classify, Ref held, Handle result)
 constexpr unsigned signal_check_spins = 256;
 
 }  // namespace
-
-namespace simulation {
 
 // Draws the spins of one run from the names as they are at each spin.
 class Wheel {
@@ -115,12 +110,110 @@ public:
     }
 
 private:
-    simulation::SpinLookups lookups_;
+    estimation::SpinLookups lookups_;
     PyObject* own_get_dozen_;  // borrowed: compared by identity only
     unsigned spins_ = 0;
 };
 
 // ---- the run -------------------------------------------------------------------
+
+namespace {
+
+// The amounts the loop's test reads, in the arithmetic's form.
+template <class A>
+struct Bounds {
+    typename A::Arg initial_balance, goal, max_loss;
+};
+
+// The run loop, written once over the arithmetic: from the loop's test
+// (first settling a win when `settle_win`) until the test fails. The
+// course decides, before each test and each win, whether the rest of the
+// run goes on in another arithmetic, and raises the unmoved-balance error.
+template <class A, class Course>
+bool play(Wheel& wheel, typename A::Value balance, typename A::Arg stake, const Bounds<A>& bounds, Course& course,
+          bool settle_win)
+{
+    if (settle_win) {
+        balance = rules::balance_after_win<A>(balance, stake);
+        course.won();
+    }
+    for (;;) {
+        if constexpr (Course::may_leave) {
+            if (course.leaves()) return course.hand_over(wheel, balance, false);
+        }
+        if (!rules::may_continue<A>(balance, bounds.initial_balance, bounds.goal, bounds.max_loss, stake)) break;
+        balance = rules::balance_after_stake<A>(balance, stake, [&] { course.refuse(); });
+        course.staked();
+        if (!wheel.next_spin_wins()) continue;
+        if constexpr (Course::may_leave) {
+            if (course.leaves()) return course.hand_over(wheel, balance, true);
+        }
+        balance = rules::balance_after_win<A>(balance, stake);
+        course.won();
+    }
+    return rules::reached_goal<A>(balance, bounds.initial_balance, bounds.goal);
+}
+
+// On objects the run stays on objects to its end.
+struct ObjectCourse {
+    PyObject* base_unit;
+    PyObject* initial_balance;
+    Handle stake;
+
+    static constexpr bool may_leave = false;
+    void refuse() const { rules::refuse_unmoved_balance(base_unit, stake, initial_balance); }
+    static void staked() noexcept {}
+    static void won() noexcept {}
+};
+
+bool play_on_objects(Wheel& wheel, Ref balance, Handle stake, const std::array<PyObject*, 4>& amounts,
+                     bool settle_win)
+{
+    ObjectCourse course{amounts[0], amounts[1], stake};
+    const Bounds<Objects> bounds{amounts[1], amounts[2], amounts[3]};
+    return play<Objects>(wheel, std::move(balance), stake, bounds, course, settle_win);
+}
+
+// On doubles while round is the interpreter's own: code that a spin, a
+// collection or a signal handler ran may replace it, and the rest of the run
+// then calls the replacement on objects. The course keeps which objects the
+// interpreter would hold (an int stays one until a float meets it; every
+// int of the run is exact as a double), to hand them over and to show them
+// in the errors.
+class DoubleCourse {
+public:
+    DoubleCourse(const std::array<PyObject*, 4>& amounts, double stake) noexcept
+        : amounts_(amounts), stake_(stake), whole_stake_(PyLong_CheckExact(amounts[0])),
+          whole_balance_(PyLong_CheckExact(amounts[1]))
+    {
+    }
+
+    static constexpr bool may_leave = true;
+    bool leaves() const noexcept { return !amount::round_known_own; }
+    bool hand_over(Wheel& wheel, double balance, bool settle_win) const
+    {
+        return play_on_objects(wheel, as_object(balance, whole_balance_), stake_object(), amounts_, settle_win);
+    }
+    void refuse() const { rules::refuse_unmoved_balance(amounts_[0], stake_object(), amounts_[1]); }
+    void staked() noexcept { whole_balance_ = whole_balance_ && whole_stake_; }
+    void won() noexcept { whole_balance_ = false; }
+
+    // The stake as the interpreter makes it, for the errors.
+    Ref stake_object() const { return as_object(stake_, whole_stake_); }
+
+private:
+    static Ref as_object(double value, bool whole)
+    {
+        return check(whole ? PyLong_FromDouble(value) : PyFloat_FromDouble(value));
+    }
+
+    const std::array<PyObject*, 4>& amounts_;
+    double stake_;
+    bool whole_stake_;
+    bool whole_balance_;
+};
+
+}  // namespace
 
 Run::Run(Handle base_unit, Handle initial_balance, Handle goal, Handle max_loss) noexcept
     : amounts_{base_unit, initial_balance, goal, max_loss}
@@ -134,88 +227,35 @@ Run::Run(Handle base_unit, Handle initial_balance, Handle goal, Handle max_loss)
 bool Run::reaches_goal() const
 {
     const BuiltinsWatch builtins;
-    return on_doubles_ && amount::round_known_own ? reaches_goal_on_doubles() : reaches_goal_on_objects();
-}
-
-bool Run::reaches_goal_on_doubles() const
-{
-    const auto [base_unit, initial_balance, goal, max_loss] = doubles_;
-    double balance = Doubles::round2(initial_balance);
-    const double bet_amount = rules::stake_of<Doubles>(base_unit);
-    // The objects the interpreter would hold: an int stays one until a float
-    // meets it (every int of the run is exact as a double).
-    const bool whole_stake = PyLong_CheckExact(amounts_[0]);
-    bool whole_balance = PyLong_CheckExact(amounts_[1]);
-    const auto as_object = [](double value, bool whole) {
-        return check(whole ? PyLong_FromDouble(value) : PyFloat_FromDouble(value));
-    };
-    // The errors show the objects: the same stake, as the interpreter makes it.
-    if (!rules::stake_is_positive<Doubles>(bet_amount)) {
-        rules::refuse_stake(amounts_[0], as_object(bet_amount, whole_stake));
+    if (on_doubles_ && amount::round_known_own) {
+        const auto [base_unit, initial_balance, goal, max_loss] = doubles_;
+        const double balance = Doubles::round2(initial_balance);
+        const double stake = rules::stake_of<Doubles>(base_unit);
+        DoubleCourse course(amounts_, stake);
+        if (!rules::stake_is_positive<Doubles>(stake)) rules::refuse_stake(amounts_[0], course.stake_object());
+        Wheel wheel;
+        return play<Doubles>(wheel, balance, stake, Bounds<Doubles>{initial_balance, goal, max_loss}, course, false);
     }
-    const auto refuse = [&] {
-        rules::refuse_unmoved_balance(amounts_[0], as_object(bet_amount, whole_stake), amounts_[1]);
-    };
-
-    Wheel wheel;
-    for (;;) {
-        // Code that a spin, a collection or a signal handler ran may have
-        // replaced round: the rest of the run calls the replacement.
-        if (!amount::round_known_own) {
-            return play_on_objects(wheel, as_object(balance, whole_balance), as_object(bet_amount, whole_stake), false);
-        }
-        if (!rules::may_continue<Doubles>(balance, initial_balance, goal, max_loss, bet_amount)) break;
-        balance = rules::balance_after_stake<Doubles>(balance, bet_amount, refuse);
-        whole_balance = whole_balance && whole_stake;
-        if (!wheel.next_spin_wins()) continue;
-        if (!amount::round_known_own) {
-            return play_on_objects(wheel, as_object(balance, whole_balance), as_object(bet_amount, whole_stake), true);
-        }
-        balance = rules::balance_after_win<Doubles>(balance, bet_amount);
-        whole_balance = false;
-    }
-    return rules::reached_goal<Doubles>(balance, initial_balance, goal);
-}
-
-bool Run::reaches_goal_on_objects() const
-{
     Ref balance = Objects::round2(amounts_[1]);
-    Ref bet_amount = rules::stake_per_spin(amounts_[0]);
+    Ref stake = rules::stake_per_spin(amounts_[0]);
     Wheel wheel;
-    return play_on_objects(wheel, std::move(balance), bet_amount, false);
+    return play_on_objects(wheel, std::move(balance), stake, amounts_, false);
 }
 
-bool Run::play_on_objects(Wheel& wheel, Ref balance, Handle bet_amount, bool settle_win) const
-{
-    [[maybe_unused]] const auto [base_unit, initial_balance, goal, max_loss] = amounts_;
-    const auto refuse = [&] { rules::refuse_unmoved_balance(amounts_[0], bet_amount, amounts_[1]); };
-    if (settle_win) balance = rules::balance_after_win<Objects>(balance, bet_amount);
-    while (rules::may_continue<Objects>(balance, initial_balance, goal, max_loss, bet_amount)) {
-        balance = rules::balance_after_stake<Objects>(balance, bet_amount, refuse);
-        if (wheel.next_spin_wins()) balance = rules::balance_after_win<Objects>(balance, bet_amount);
-    }
-    return rules::reached_goal<Objects>(balance, initial_balance, goal);
-}
-
-PyObject* answer(bool reached_goal)
-{
-    static Name yes{"yes"};
-    static Name no{"no"};
-    return reached_goal ? yes.get() : no.get();
-}
-
-}  // namespace simulation
+PyObject* answer(bool reached_goal) { return reached_goal ? names::yes.get() : names::no.get(); }
 
 // ---- entry point -------------------------------------------------------------
 
+constexpr common::EntryPoint simulator_entry{"Tarvel.Tarvel_Simulator",
+                                             {"base_unit", "initial_balance", "goal", "max_loss"}};
+
 PyObject* Tarvel_Simulator(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
 {
-    return common::guarded_call(simulator_site, [&] {
-        PyObject* parameters[4];
-        common::parse_arguments(simulator_signature, args, nargs, kwnames, parameters);
-        const simulation::Run run(parameters[0], parameters[1], parameters[2], parameters[3]);
-        return Ref::borrow(simulation::answer(run.reaches_goal()));
-    });
+    return simulator_entry.call(args, nargs, kwnames,
+                                [](Handle base_unit, Handle initial_balance, Handle goal, Handle max_loss) {
+                                    const Run run(base_unit, initial_balance, goal, max_loss);
+                                    return Ref::borrow(answer(run.reaches_goal()));
+                                });
 }
 
-}  // namespace tarvel
+}  // namespace tarvel::estimation

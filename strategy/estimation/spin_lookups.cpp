@@ -3,13 +3,10 @@
 #include <utility>
 
 #include "strategy/amounts/amount.hpp"
+#include "strategy/names.hpp"
 
-namespace tarvel::simulation {
+namespace tarvel::estimation {
 namespace {
-
-Name percentages_name{"Percentages"};
-Name spin_wheel_name{"spin_wheel"};
-Name get_dozen_name{"get_dozen"};
 
 // ---- the watcher ---------------------------------------------------------------
 //
@@ -235,12 +232,12 @@ void SpinLookups::dict_changed(PyDict_WatchEvent event, PyObject* dict, PyObject
     const bool keys_to_check = event == PyDict_EVENT_CLONED || (event == PyDict_EVENT_ADDED && !PyUnicode_CheckExact(key));
     if (dict == namespace_) {
         if (keys_to_check) namespace_keys_.checked = false;
-        if (may_be(key, percentages_name)) percentages_fresh_ = false;
-        if (may_be(key, get_dozen_name)) get_dozen_fresh_ = false;
+        if (may_be(key, names::Percentages)) percentages_fresh_ = false;
+        if (may_be(key, names::get_dozen)) get_dozen_fresh_ = false;
     }
     if (dict == percentages_dict_) {
         if (keys_to_check) percentages_keys_.checked = false;
-        if (may_be(key, spin_wheel_name)) spin_wheel_fresh_ = false;
+        if (may_be(key, names::spin_wheel)) spin_wheel_fresh_ = false;
     }
 }
 
@@ -314,7 +311,7 @@ Ref SpinLookups::spin_wheel_looked_up()
     Ref held;
     PyObject* host = percentages_;
     if (!percentages_fresh_) {
-        held = look_up_global(percentages_name, percentages_, percentages_fresh_);
+        held = look_up_global(names::Percentages, percentages_, percentages_fresh_);
         spin_wheel_fresh_ = false;
         follow_percentages(percentages_fresh_ ? held.get() : nullptr);
         host = held.get();
@@ -330,7 +327,7 @@ Ref SpinLookups::spin_wheel_looked_up()
         // A plain module keeps its attributes in its namespace, and the module
         // type (like object) has no attribute of such a name that could take
         // precedence, so reading the namespace is what attribute access does.
-        PyObject* found = PyDict_GetItemWithError(percentages_dict_, spin_wheel_name.get());  // borrowed
+        PyObject* found = PyDict_GetItemWithError(percentages_dict_, names::spin_wheel.get());  // borrowed
         if (found != nullptr) {
             spin_wheel_ = found;
             spin_wheel_fresh_ = true;
@@ -340,13 +337,13 @@ Ref SpinLookups::spin_wheel_looked_up()
     }
     // The whole way: a module's __getattr__, any other object, the error.
     if (!held) held = Ref::borrow(host);
-    return common::get_attribute(held, spin_wheel_name);
+    return common::get_attribute(held, names::spin_wheel);
 }
 
 PyObject* SpinLookups::get_dozen_looked_up(Ref& held)
 {
-    held = look_up_global(get_dozen_name, get_dozen_, get_dozen_fresh_);
+    held = look_up_global(names::get_dozen, get_dozen_, get_dozen_fresh_);
     return held.get();
 }
 
-}  // namespace tarvel::simulation
+}  // namespace tarvel::estimation

@@ -33,7 +33,7 @@
 
 #include "strategy/tarvel.hpp"
 
-namespace tarvel::simulation {
+namespace tarvel::estimation {
 
 // The module's builtins, watched for the length of one call (the outermost
 // of nested ones) by the spin look-ups' watcher, so that a fast path may
@@ -119,4 +119,4 @@ private:
     SpinLookups* next_active_ = nullptr;  // the calls in progress, for the watcher
 };
 
-}  // namespace tarvel::simulation
+}  // namespace tarvel::estimation

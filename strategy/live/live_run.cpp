@@ -55,8 +55,8 @@
 // resynchronisation left the history unseeded is skipped: its spin is never
 // counted, so staking it would let the tracked balance drift from the table's.
 
-#include <array>
-
+#include "common/entry_point.hpp"
+#include "common/unpacking.hpp"
 #include "strategy/amounts/amount.hpp"
 #include "strategy/selection/bet_selection.hpp"
 #include "strategy/host_calls.hpp"
@@ -65,8 +65,7 @@
 #include "strategy/live/statistics_feed.hpp"
 #include "common/unpacking.hpp"
 
-namespace tarvel {
-namespace live {
+namespace tarvel::live {
 namespace {
 
 using common::check;
@@ -89,8 +88,7 @@ void take_settings(RunState& run)
 
 void read_screen_size(RunState& run)
 {
-    static Name pyautogui_module{"pyautogui"}, size{"size"};
-    auto [width, height] = common::unpack<2>(common::call_method(global(pyautogui_module), size));
+    auto [width, height] = common::unpack<2>(common::call_method(global(names::pyautogui), names::size));
     run.screen_width = width;
     run.screen_height = height;
 }
@@ -118,10 +116,9 @@ void wait_for_table(RunState& run)
 
 void open_window(RunState& run)
 {
-    static Name live_graph_module{"Live_Graph"}, live_graph_class{"LiveGraph"};
-    static Name title{"Live Stats"}, icon{"assets/Kestrune_logo.ico"};
-    Ref make = common::get_attribute(global(live_graph_module), live_graph_class);
-    run.live_graph = common::call(make, title, names::strategy_name, icon, run.args.initial_balance);
+    Ref make = common::get_attribute(global(names::Live_Graph), names::LiveGraph);
+    run.live_graph = common::call(make, names::statistics_title, names::strategy_name, names::statistics_icon,
+                                  run.args.initial_balance);
     Ref first_spins = common::list_of({common::integer(0)});
     Ref first_balances = common::list_of({run.args.initial_balance});
     publish(run.live_graph, names::strategy_name, first_spins, first_balances, common::integer(0));
@@ -133,7 +130,7 @@ void start_up(RunState& run)
     run.bet_amount = rules::stake_per_spin(a.base_unit);
     run.start = clock_time();
     take_settings(run);
-    require_known_option(run.option);
+    selection::require_known_option(run.option);
     read_screen_size(run);
     run.balance = Objects::round2(a.initial_balance);
     run.max_dozen = common::item(host(names::max_bets, a.casino, a.table), 5);
@@ -180,8 +177,7 @@ void select_and_stake(RunState& run)
 // get_dozen(result), looked up at the call.
 Ref dozen_of_result(const RunState& run)
 {
-    static Name get_dozen_name{"get_dozen"};
-    return common::call(global(get_dozen_name), run.result);
+    return common::call(global(names::get_dozen), run.result);
 }
 
 void settle(RunState& run)
@@ -219,19 +215,14 @@ void run_live(const RunArguments& arguments)
     finish_run(run);
 }
 
-const char* const parameters[] = {"casino",  "table",    "currency", "base_unit", "initial_balance", "goal",
-                                  "max_loss", "number",  "to_addr",  "version",   "liveStats"};
-const common::Signature signature{"Tarvel_Strategy", parameters, 11, 11};
-
 }  // namespace
 
 // ---- pieces shared with the other steps ---------------------------------------------
 
 void choose_dozens(RunState& run)
 {
-    static Name bet_on_dozens_name{"bet_on_dozens"};
     auto [dozens, first_round, results] = common::unpack<3>(common::call(
-        global(bet_on_dozens_name), run.args.casino, run.args.table, run.option, run.results, run.first_round));
+        global(names::bet_on_dozens), run.args.casino, run.args.table, run.option, run.results, run.first_round));
     run.dozens = dozens;
     run.first_round = first_round;
     run.results = results;
@@ -263,21 +254,23 @@ void publish_progress(const RunState& run)
     publish(window, names::strategy_name, run.spins, run.balances, Objects::round2(run.bet_amount));
 }
 
-}  // namespace live
-
 // ---- entry point ---------------------------------------------------------------
+
+constexpr common::EntryPoint strategy_entry{
+    "Tarvel.Tarvel_Strategy",
+    {"casino", "table", "currency", "base_unit", "initial_balance", "goal", "max_loss", "number", "to_addr", "version",
+     "liveStats"}};
 
 PyObject* Tarvel_Strategy(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
 {
-    static const common::TracebackSite site{"Tarvel.Tarvel_Strategy", "strategy/live_run.cpp", __LINE__};
-    return common::guarded_call(site, [&] {
-        std::array<PyObject*, 11> given{};  // borrowed
-        common::parse_arguments(live::signature, args, nargs, kwnames, given.data());
-        const live::RunArguments arguments{given[0], given[1], given[2], given[3], given[4], given[5],
-                                           given[6], given[7], given[8], given[9], given[10]};
-        live::run_live(arguments);
-        return Ref::borrow(Py_None);
-    });
+    return strategy_entry.call(args, nargs, kwnames,
+                               [](Handle casino, Handle table, Handle currency, Handle base_unit, Handle initial_balance,
+                                  Handle goal, Handle max_loss, Handle number, Handle to_addr, Handle version,
+                                  Handle liveStats) {
+                                   run_live(RunArguments{casino, table, currency, base_unit, initial_balance, goal,
+                                                         max_loss, number, to_addr, version, liveStats});
+                                   return Ref::borrow(Py_None);
+                               });
 }
 
-}  // namespace tarvel
+}  // namespace tarvel::live

@@ -78,9 +78,8 @@ void keep_alive_tick(RunState& run, Handle tick, bool& click)
 // f"Pause: {minutes:02d}:{seconds:02d}"
 Ref countdown_title(Handle minutes, Handle seconds)
 {
-    static Name two_digits{"02d"};
-    Ref minutes_text = check(PyObject_Format(minutes, two_digits.get()));
-    Ref seconds_text = check(PyObject_Format(seconds, two_digits.get()));
+    Ref minutes_text = check(PyObject_Format(minutes, names::two_digits.get()));
+    Ref seconds_text = check(PyObject_Format(seconds, names::two_digits.get()));
     return check(PyUnicode_FromFormat("Pause: %U:%U", minutes_text.get(), seconds_text.get()));
 }
 
@@ -89,7 +88,6 @@ Ref countdown_title(Handle minutes, Handle seconds)
 // whole number of minutes counts down, however many ticks it has.
 void count_down(RunState& run, bool& click)
 {
-    static Name divmod_name{"divmod"};
     const RunArguments& a = run.args;
     Ref sixty = common::integer(60);
     // range() gives the interpreter's error for a length that is no whole number.
@@ -100,7 +98,7 @@ void count_down(RunState& run, bool& click)
         if (not_equal(a.casino, names::single_read_casino) && not_equal(a.table, names::instant_table)) {
             keep_alive_tick(run, tick, click);
         }
-        Ref divide = common::builtin(divmod_name);
+        Ref divide = common::builtin(names::divmod);
         Ref seconds_left = amount::subtract(amount::multiply(run.pause_time, sixty), tick);
         auto [minutes, seconds] = common::unpack<2>(common::call(divide, seconds_left, sixty));
         Handle window = statistics_window(run);

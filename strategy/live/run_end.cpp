@@ -63,27 +63,24 @@ Ref run_length(const RunState& run)
 // datetime.now().date().strftime("%d/%m/%Y")
 Ref run_date()
 {
-    static Name datetime_class{"datetime"}, now{"now"}, date{"date"}, strftime{"strftime"};
-    Ref moment = common::call_method(global(datetime_class), now);
-    Ref current_date = common::call_method(moment, date);
-    return common::call_method(current_date, strftime, text("%d/%m/%Y"));
+    Ref moment = common::call_method(global(names::datetime), names::now);
+    Ref current_date = common::call_method(moment, names::date);
+    return common::call_method(current_date, names::strftime, text("%d/%m/%Y"));
 }
 
 // os.environ.get("TARVEL_REPORT_SENDER", "support@tarvel.example")
 Ref report_sender()
 {
-    static Name environment_mapping{"environ"}, get{"get"};
-    Ref environment = common::get_attribute(global(common::names::os), environment_mapping);
-    return common::call_method(environment, get, text(sender_variable), text(default_sender));
+    Ref environment = common::get_attribute(global(names::os), names::environment);
+    return common::call_method(environment, names::get, text(sender_variable), text(default_sender));
 }
 
 void send_report(const RunState& run, Handle result, Handle total_time)
 {
-    static Name from_addr{"from_addr"};
     const RunArguments& a = run.args;
     Ref sender = report_sender();
     Ref send = common::get_attribute(global(names::Kestrune), names::send_email);
-    common::call_with_keyword(send, from_addr, sender, a.casino, a.table, a.to_addr, result, a.currency, a.base_unit,
+    common::call_with_keyword(send, names::from_addr, sender, a.casino, a.table, a.to_addr, result, a.currency, a.base_unit,
                               a.initial_balance, run.balance, a.goal, total_time, names::strategy_name);
 }
 
@@ -107,8 +104,7 @@ void finish_run(RunState& run)
     send_report(run, run.result, total_time);
 
     if (live_stats(run)) {
-        static Name run_method{"run"};
-        common::call_method(statistics_window(run), run_method);
+        common::call_method(statistics_window(run), names::run);
     }
 }
 

@@ -16,29 +16,29 @@
 
 #include <initializer_list>
 
-#include "strategy/tarvel.hpp"
+#include "common/entry_point.hpp"
 #include "common/files.hpp"
+#include "strategy/names.hpp"
+#include "strategy/tarvel.hpp"
 
-namespace tarvel {
+namespace tarvel::live {
 namespace {
 
 using common::check;
 
 bool is_empty_file(Handle file_path)
 {
-    static Name stat{"stat"}, st_size{"st_size"};
-    Ref query = common::get_attribute(global(common::names::os), stat);
-    Ref size = common::get_attribute(common::call(query, file_path), st_size);
+    Ref query = common::get_attribute(global(names::os), names::stat);
+    Ref size = common::get_attribute(common::call(query, file_path), names::st_size);
     return common::equal(size, common::integer(0));
 }
 
 // with open(file_path) as f: return json.load(f)
 Ref parse_file(Handle file_path)
 {
-    static Name json_module{"json"}, load{"load"};
     Ref parsed;
     common::with_open(file_path, nullptr, [&](Handle file) {
-        Ref parse = common::get_attribute(global(json_module), load);
+        Ref parse = common::get_attribute(global(names::json), names::load);
         parsed = common::call(parse, file);
     });
     return parsed;
@@ -47,8 +47,7 @@ Ref parse_file(Handle file_path)
 // process_data(data)[index]
 Ref processed(Handle data, long index)
 {
-    static Name process{"process_data"};
-    return common::item(common::call(global(process), data), index);
+    return common::item(common::call(global(names::process_data), data), index);
 }
 
 // int(value), the interpreter's own.
@@ -58,8 +57,8 @@ Ref whole_number(Handle value) { return common::call(common::builtin(common::nam
 
 bool is_no_pause_value(Handle value)
 {
-    static Name nothing{""}, blank{" "}, zero_text{"0"};
-    for (Handle no_pause : {Handle(Py_None), Handle(Py_False), Handle(nothing), Handle(blank), Handle(zero_text)}) {
+    for (Handle no_pause : {Handle(Py_None), Handle(Py_False), Handle(names::empty_text), Handle(names::blank_text),
+                            Handle(names::zero_text)}) {
         if (common::equal(value, no_pause)) return true;
     }
     return false;
@@ -76,25 +75,26 @@ Ref run_settings_from(Handle data)
 
 // ---- entry points ------------------------------------------------------------
 
-PyObject* read_data_from_file(PyObject*, PyObject* file_path)
+constexpr common::EntryPoint read_data_from_file_entry{"Tarvel.read_data_from_file", {"file_path"}};
+
+PyObject* read_data_from_file(PyObject*, PyObject* argument)
 {
-    static const common::TracebackSite site{"Tarvel.read_data_from_file", "strategy/run_settings.cpp", __LINE__};
-    return common::guarded_call(site, [&] {
+    return read_data_from_file_entry.call(argument, [](Handle file_path) {
         if (is_empty_file(file_path)) return Ref::borrow(Py_None);
         return parse_file(file_path);
     });
 }
 
-PyObject* process_data(PyObject*, PyObject* data)
+constexpr common::EntryPoint process_data_entry{"Tarvel.process_data", {"data"}};
+
+PyObject* process_data(PyObject*, PyObject* argument)
 {
-    static const common::TracebackSite site{"Tarvel.process_data", "strategy/run_settings.cpp", __LINE__};
-    return common::guarded_call(site, [&] {
-        static Name get{"get"}, pause{"pause"}, mins{"mins"}, option{"options_Tarvel"};
-        Ref pause_value = common::call_method(data, get, pause);
-        Ref mins_value = common::call_method(data, get, mins);
-        Ref option_value = common::call_method(data, get, option);
+    return process_data_entry.call(argument, [](Handle data) {
+        Ref pause_value = common::call_method(data, names::get, names::pause);
+        Ref mins_value = common::call_method(data, names::get, names::mins);
+        Ref option_value = common::call_method(data, names::get, names::options_Tarvel);
         return check(PyTuple_Pack(3, pause_value.get(), mins_value.get(), option_value.get()));
     });
 }
 
-}  // namespace tarvel
+}  // namespace tarvel::live

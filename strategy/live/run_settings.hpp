@@ -5,7 +5,7 @@
 
 #include "common/ref.hpp"
 
-namespace tarvel {
+namespace tarvel::live {
 
 // Whether the "pause" value means "never pause": equal (the interpreter's
 // ==, in this order) to None, False, "", " " or "0". Numbers equal to
@@ -26,4 +26,4 @@ bool is_no_pause_value(common::Handle value);
 // conversion error.
 common::Ref run_settings_from(common::Handle data);
 
-}  // namespace tarvel
+}  // namespace tarvel::live

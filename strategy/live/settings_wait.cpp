@@ -28,32 +28,28 @@ using common::text;
 // os.path.join(first, second)
 Ref joined(Handle first, Handle second)
 {
-    static Name path{"path"}, join{"join"};
-    Ref path_module = common::get_attribute(global(common::names::os), path);
-    return common::call_method(path_module, join, first, second);
+    Ref path_module = common::get_attribute(global(names::os), names::path);
+    return common::call_method(path_module, names::join, first, second);
 }
 
 Ref settings_directory()
 {
-    static Name environment_mapping{"environ"}, appdata{"APPDATA"};
-    Ref environment = common::get_attribute(global(common::names::os), environment_mapping);
-    Ref appdata_directory = check(PyObject_GetItem(environment.get(), appdata.get()));
+    Ref environment = common::get_attribute(global(names::os), names::environment);
+    Ref appdata_directory = check(PyObject_GetItem(environment.get(), names::appdata.get()));
     return joined(appdata_directory, text("Orvane_Roulette"));
 }
 
 // os.makedirs(directory, exist_ok=True)
 void make_directories(Handle directory)
 {
-    static Name makedirs{"makedirs"}, exist_ok{"exist_ok"};
-    Ref make = common::get_attribute(global(common::names::os), makedirs);
-    common::call_with_keyword(make, exist_ok, Py_True, directory);
+    Ref make = common::get_attribute(global(names::os), names::makedirs);
+    common::call_with_keyword(make, names::exist_ok, Py_True, directory);
 }
 
 // read_data_from_file(file_path), looked up at the call.
 Ref read_settings(Handle file_path)
 {
-    static Name reader{"read_data_from_file"};
-    return common::call(global(reader), file_path);
+    return common::call(global(names::read_data_from_file), file_path);
 }
 
 }  // namespace

@@ -113,11 +113,10 @@ void lay_on_both_dozens(const RunState& run)
 
 void lay_chip_counts(const RunState& run)
 {
-    static Name items{"items"};
     const RunArguments& a = run.args;
     Ref unit_counts_dict = host(names::find_best_combination, a.casino, a.table, a.currency,
                                 rules::stake_per_dozen(run.bet_amount), a.version);
-    Ref entries = common::call_method(unit_counts_dict, items);
+    Ref entries = common::call_method(unit_counts_dict, names::items);
     Ref iterator = check(PyObject_GetIter(entries.get()));
     while (Ref entry = Ref::steal(PyIter_Next(iterator.get()))) {
         auto [base_unit_1, count] = common::unpack<2>(entry);
@@ -156,8 +155,7 @@ void lay_chips_and_doublings(const RunState& run)
 
 void place_stake(RunState& run)
 {
-    static Name old_way{"Old way"};
-    if (common::equal(plan_placement(run), old_way)) lay_chip_counts(run);
+    if (common::equal(plan_placement(run), names::old_way)) lay_chip_counts(run);
     else lay_chips_and_doublings(run);
 }
 

@@ -26,12 +26,14 @@
 
 #include "strategy/selection/bet_selection.hpp"
 
-#include <array>
+#include <string>
 
+#include "common/entry_point.hpp"
 #include "strategy/host_calls.hpp"
+#include "strategy/names.hpp"
 #include "strategy/tarvel.hpp"
 
-namespace tarvel {
+namespace tarvel::selection {
 namespace {
 
 using common::check;
@@ -41,35 +43,50 @@ using common::check_status;
 
 struct Option {
     const char* code;
-    Name pattern;  // the pattern function's name in the module namespace
+    Name& pattern;  // the pattern function's name in the module namespace
     // The pair when the history does not settle the choice. "FTW" alone
     // keeps a single dozen it has seen and adds the lowest other one.
     bool keeps_single_dozen;
     long fallback_first, fallback_second;
 };
 
-std::array<Option, 4> options{{
-    {"FTW",   Name{"last_two_hit"},             true,  1, 3},
-    {"FTTL",  Name{"last_two_losers"},          false, 1, 3},
-    {"SDFTD", Name{"two_and_last_one_hit"},     false, 2, 3},
-    {"SDFLD", Name{"two_and_last_one_non_hit"}, false, 2, 3},
-}};
+// The codes a run accepts, in the order the error lists them. A new code is
+// one row here, with its pattern function (dozens.cpp, bound in the module's
+// table) and its entry in the installer's option form.
+const Option options[] = {
+    {"FTW",   names::last_two_hit,             true,  1, 3},
+    {"FTTL",  names::last_two_losers,          false, 1, 3},
+    {"SDFTD", names::two_and_last_one_hit,     false, 2, 3},
+    {"SDFLD", names::two_and_last_one_non_hit, false, 2, 3},
+};
 
-Option* find_option(Handle code)
+const Option* find_option(Handle code)
 {
     if (!PyUnicode_Check(code.get())) return nullptr;
-    for (Option& option : options) {
+    for (const Option& option : options) {
         if (PyUnicode_CompareWithASCIIString(code, option.code) == 0) return &option;
     }
     return nullptr;
 }
 
-Option& option_for(Handle code)
+// "'FTW', 'FTTL', ...": the codes as the error lists them.
+std::string listed_codes()
 {
-    Option* option = find_option(code);
+    std::string listed;
+    for (const Option& option : options) {
+        if (!listed.empty()) listed += ", ";
+        (listed += '\'') += option.code;
+        listed += '\'';
+    }
+    return listed;
+}
+
+const Option& option_for(Handle code)
+{
+    const Option* option = find_option(code);
     if (option == nullptr) {
-        PyErr_Format(PyExc_ValueError, "unknown option %R: expected one of 'FTW', 'FTTL', 'SDFTD', 'SDFLD'",
-                     code.get());
+        const std::string expected = listed_codes();
+        PyErr_Format(PyExc_ValueError, "unknown option %R: expected one of %s", code.get(), expected.c_str());
         common::throw_python_error();
     }
     return *option;
@@ -106,7 +123,7 @@ struct Answer {
     bool settled() const { return size == 2; }
 };
 
-Answer ask_pattern(Option& option, Handle results)
+Answer ask_pattern(const Option& option, Handle results)
 {
     Answer answer{common::call(global(option.pattern), results), 0};
     answer.size = PyObject_Size(answer.found.get());
@@ -127,9 +144,8 @@ Ref decided_pair(const Option& option, const Answer& answer)
 // results.append(get_dozen(result))
 void read_into(Handle results, Handle casino, Handle table, long position)
 {
-    static Name get_dozen_name{"get_dozen"};
-    Ref result = live::host(live::names::result_check, casino, table, common::integer(position));
-    Ref dozen = common::call(global(get_dozen_name), result);
+    Ref result = host(names::result_check, casino, table, common::integer(position));
+    Ref dozen = common::call(global(names::get_dozen), result);
     common::append_to(results, dozen);
 }
 
@@ -142,7 +158,7 @@ Ref selection(Handle dozens, bool first_round, Handle results)
 
 Ref dozens_for(Handle casino, Handle table, Handle code, Handle results, Handle first_round)
 {
-    Option& option = option_for(code);
+    const Option& option = option_for(code);
 
     if (!common::truth(first_round)) {
         Answer answer = ask_pattern(option, results);
@@ -150,7 +166,7 @@ Ref dozens_for(Handle casino, Handle table, Handle code, Handle results, Handle 
         return selection(dozens, false, results);
     }
 
-    if (common::equal(casino, live::names::single_read_casino)) {
+    if (common::equal(casino, names::single_read_casino)) {
         read_into(results, casino, table, 1);
         Answer answer = ask_pattern(option, results);
         Ref dozens = decided_pair(option, answer);
@@ -159,7 +175,7 @@ Ref dozens_for(Handle casino, Handle table, Handle code, Handle results, Handle 
 
     Answer answer;
     for (long position = 1; position <= history_positions; ++position) {
-        live::wait(0.5);
+        wait(0.5);
         read_into(results, casino, table, position);
         answer = ask_pattern(option, results);
         if (answer.settled()) break;
@@ -171,23 +187,18 @@ Ref dozens_for(Handle casino, Handle table, Handle code, Handle results, Handle 
     return selection(dozens, false, oldest_first);
 }
 
-const char* const parameters[] = {"casino", "table", "option", "results", "first_round"};
-const common::Signature signature{"bet_on_dozens", parameters, 5, 5};
-
 }  // namespace
 
 void require_known_option(Handle option) { option_for(option); }
 
 // ---- entry point -------------------------------------------------------------
 
+constexpr common::EntryPoint bet_on_dozens_entry{"Tarvel.bet_on_dozens",
+                                                 {"casino", "table", "option", "results", "first_round"}};
+
 PyObject* bet_on_dozens(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
 {
-    static const common::TracebackSite site{"Tarvel.bet_on_dozens", "strategy/bet_selection.cpp", __LINE__};
-    return common::guarded_call(site, [&] {
-        PyObject* arguments[5];  // borrowed
-        common::parse_arguments(signature, args, nargs, kwnames, arguments);
-        return dozens_for(arguments[0], arguments[1], arguments[2], arguments[3], arguments[4]);
-    });
+    return bet_on_dozens_entry.call(args, nargs, kwnames, dozens_for);
 }
 
-}  // namespace tarvel
+}  // namespace tarvel::selection

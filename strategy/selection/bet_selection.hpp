@@ -5,12 +5,12 @@
 
 #include "common/ref.hpp"
 
-namespace tarvel {
+namespace tarvel::selection {
 
-// The option codes "FTW", "FTTL", "SDFTD", "SDFLD": `option` must be a str
-// (a subclass too) whose text is exactly one of them, case-sensitive.
-// Anything else (None included) throws PythonError after setting
-// ValueError "unknown option <repr>: expected one of 'FTW', 'FTTL', 'SDFTD', 'SDFLD'".
+// `option` must be a str (a subclass too) whose text is exactly one of the
+// option codes (bet_selection.cpp's table), case-sensitive. Anything else
+// (None included) throws PythonError after setting ValueError
+// "unknown option <repr>: expected one of <the codes, quoted, in order>".
 void require_known_option(common::Handle option);
 
-}  // namespace tarvel
+}  // namespace tarvel::selection

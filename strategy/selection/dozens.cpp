@@ -9,9 +9,11 @@
 // Each pattern walks the history from its newest end and stops as soon as
 // its answer is fixed, so its cost does not grow with the history.
 
+#include "common/entry_point.hpp"
+#include "strategy/names.hpp"
 #include "strategy/tarvel.hpp"
 
-namespace tarvel {
+namespace tarvel::selection {
 namespace {
 
 using common::check;
@@ -120,10 +122,11 @@ long dozen_of(Handle result)
 
 // ---- entry points ------------------------------------------------------------
 
-PyObject* get_dozen(PyObject*, PyObject* result)
+constexpr common::EntryPoint get_dozen_entry{"Tarvel.get_dozen", {"result"}};
+
+PyObject* get_dozen(PyObject*, PyObject* argument)
 {
-    static const common::TracebackSite site{"Tarvel.get_dozen", "strategy/dozens.cpp", __LINE__};
-    return common::guarded_call(site, [&] { return common::integer(dozen_of(result)); });
+    return get_dozen_entry.call(argument, [](Handle result) { return common::integer(dozen_of(result)); });
 }
 
 //     collected = []
@@ -132,10 +135,11 @@ PyObject* get_dozen(PyObject*, PyObject* result)
 //         if len(collected) == 2: break
 //         if not collected or entry != collected[-1]: collected.append(entry)
 //     return collected[::-1]
-PyObject* last_two_hit(PyObject*, PyObject* lst)
+constexpr common::EntryPoint last_two_hit_entry{"Tarvel.last_two_hit", {"lst"}};
+
+PyObject* last_two_hit(PyObject*, PyObject* argument)
 {
-    static const common::TracebackSite site{"Tarvel.last_two_hit", "strategy/dozens.cpp", __LINE__};
-    return common::guarded_call(site, [&] {
+    return last_two_hit_entry.call(argument, [](Handle lst) {
         Ref newest, older;  // collected[0], collected[1]
         walk_newest_first(lst, [&](Handle entry) {
             if (equals(entry, 0)) return true;
@@ -154,10 +158,11 @@ PyObject* last_two_hit(PyObject*, PyObject* lst)
 //     for entry in reversed(lst):
 //         if entry != 0: losers = [1, 2, 3]; losers.remove(entry); return losers
 //     return [1, 2, 3]
-PyObject* last_two_losers(PyObject*, PyObject* lst)
+constexpr common::EntryPoint last_two_losers_entry{"Tarvel.last_two_losers", {"lst"}};
+
+PyObject* last_two_losers(PyObject*, PyObject* argument)
 {
-    static const common::TracebackSite site{"Tarvel.last_two_losers", "strategy/dozens.cpp", __LINE__};
-    return common::guarded_call(site, [&] {
+    return last_two_losers_entry.call(argument, [](Handle lst) {
         Ref newest;
         walk_newest_first(lst, [&](Handle entry) {
             if (!differs_from(entry, 0)) return true;
@@ -165,10 +170,7 @@ PyObject* last_two_losers(PyObject*, PyObject* lst)
             return false;
         });
         Ref losers = common::list_of({common::integer(1), common::integer(2), common::integer(3)});
-        if (newest) {
-            static Name remove{"remove"};
-            common::call_method(losers, remove, newest);
-        }
+        if (newest) common::call_method(losers, names::remove, newest);
         return losers;
     });
 }
@@ -177,10 +179,11 @@ PyObject* last_two_losers(PyObject*, PyObject* lst)
 //     for entry in reversed(lst):
 //         if entry == 1 or entry == 3: found.append(entry); break
 //     return found
-PyObject* two_and_last_one_hit(PyObject*, PyObject* lst)
+constexpr common::EntryPoint two_and_last_one_hit_entry{"Tarvel.two_and_last_one_hit", {"lst"}};
+
+PyObject* two_and_last_one_hit(PyObject*, PyObject* argument)
 {
-    static const common::TracebackSite site{"Tarvel.two_and_last_one_hit", "strategy/dozens.cpp", __LINE__};
-    return common::guarded_call(site, [&] { return two_and_last_outer(lst, false); });
+    return two_and_last_one_hit_entry.call(argument, [](Handle lst) { return two_and_last_outer(lst, false); });
 }
 
 //     found = [2]
@@ -188,10 +191,11 @@ PyObject* two_and_last_one_hit(PyObject*, PyObject* lst)
 //         if entry == 1: found.append(3); break
 //         elif entry == 3: found.append(1); break
 //     return found
-PyObject* two_and_last_one_non_hit(PyObject*, PyObject* lst)
+constexpr common::EntryPoint two_and_last_one_non_hit_entry{"Tarvel.two_and_last_one_non_hit", {"lst"}};
+
+PyObject* two_and_last_one_non_hit(PyObject*, PyObject* argument)
 {
-    static const common::TracebackSite site{"Tarvel.two_and_last_one_non_hit", "strategy/dozens.cpp", __LINE__};
-    return common::guarded_call(site, [&] { return two_and_last_outer(lst, true); });
+    return two_and_last_one_non_hit_entry.call(argument, [](Handle lst) { return two_and_last_outer(lst, true); });
 }
 
-}  // namespace tarvel
+}  // namespace tarvel::selection

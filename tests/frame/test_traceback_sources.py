@@ -86,8 +86,10 @@ def source_problem(name, path, lines):
     for line in sorted(set(lines)):
         if not 1 <= line <= len(text):
             return f"{path}:{line} is past the file's {len(text)} lines"
-        if not any(word.search(source_line) for source_line in text[line - 1:line + 3]):
-            return f"{path}:{line} does not name {name} there or in the 3 lines after it"
+        # A definition over several lines is placed at its first line by
+        # some compilers and at its last by others.
+        if not any(word.search(source_line) for source_line in text[max(line - 4, 0):line + 3]):
+            return f"{path}:{line} does not name {name} there or within 3 lines of it"
     return None
 
 

@@ -1,0 +1,49 @@
+// Every name and text the Add_strategy_Tarvel module looks up, calls or
+// writes, but the four texts it installs (ui_texts.hpp).
+//
+// Each is an interned str made when the module executes (Name::intern_all,
+// before its body runs) and kept for the owner interpreter. They are never
+// used in another interpreter: after a finalization the module frame
+// refuses the new interpreter, so no call of the module runs there. The
+// built-ins it calls and `os` are common::names, shared with the strategy.
+#pragma once
+
+#include "common/names.hpp"
+
+namespace installer::names {
+
+using common::Name;
+
+// ---- the modules its body imports --------------------------------------------
+using common::names::os;
+inline Name sys{"sys"};
+
+// ---- its own functions and the globals its body binds --------------------------
+inline Name add_code_after_line{"add_code_after_line"};
+inline Name add_code_after_two_lines{"add_code_after_two_lines"};
+inline Name add_code_after_three_lines{"add_code_after_three_lines"};
+inline Name code1{"code1"}, code2{"code2"}, code3{"code3"}, code4{"code4"};
+inline Name base_path{"base_path"}, file_path_html{"file_path_html"}, file_path_js{"file_path_js"};
+inline Name own_file{"__file__"};
+inline Name unpack_directory{"_MEIPASS"};  // sys._MEIPASS, in a one-file bundle
+
+// ---- attributes and methods of other objects -------------------------------------
+// os.path and os
+inline Name path{"path"}, abspath{"abspath"}, dirname{"dirname"}, join{"join"}, realpath{"realpath"};
+inline Name stat{"stat"}, chown{"chown"}, chmod{"chmod"}, replace{"replace"}, remove{"remove"}, fsync{"fsync"};
+inline Name st_mode{"st_mode"}, st_nlink{"st_nlink"}, st_uid{"st_uid"}, st_gid{"st_gid"};
+inline Name mkstemp{"mkstemp"};  // tempfile.mkstemp
+// files and strs
+inline Name readlines{"readlines"}, read{"read"}, write{"write"}, flush{"flush"}, fileno{"fileno"};
+inline Name endswith{"endswith"}, rstrip{"rstrip"};
+// OSError and the errno module
+inline Name errno_number{"errno"}, filename{"filename"}, filename2{"filename2"};
+inline Name read_only{"EROFS"}, busy{"EBUSY"}, other_device{"EXDEV"};
+
+// ---- texts ----------------------------------------------------------------------
+inline Name index_html{"index.html"}, scripts_js{"scripts.js"};
+inline Name read_mode{"r"}, write_mode{"w"}, append_mode{"ab"};
+inline Name line_feed{"\n"};
+inline Name empty_text{""};
+
+}  // namespace installer::names
