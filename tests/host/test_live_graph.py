@@ -16,7 +16,7 @@ def curve_pixels(image):
     """How many pixels have (nearly) the curve's colour."""
     target = tuple(int(Live_Graph.CURVE[i:i + 2], 16) for i in (1, 3, 5))
     colours = image.convert("RGB").getcolors(maxcolors=1 << 24)
-    return sum(n for n, p in colours if all(abs(a - b) < 40 for a, b in zip(p, target)))
+    return sum(n for n, p in colours if all(abs(a - b) < 40 for a, b in zip(p, target, strict=True)))
 
 
 def canvas_texts(graph):
@@ -86,7 +86,7 @@ def test_the_window_shows_the_balance_curve_title_and_stake(graph):
     assert min(ys) == ys[4] and max(ys) == ys[1]
     # at each point the curve, or its end dot, is the topmost item: no grid
     # line, axis or label hides it
-    for x, y in zip(xs, ys):
+    for x, y in zip(xs, ys, strict=True):
         top = c.find_overlapping(x - 1, y - 1, x + 1, y + 1)[-1]
         assert top == curve or (c.type(top) == "oval" and c.itemcget(top, "fill") == Live_Graph.CURVE), (x, y)
 

@@ -36,7 +36,7 @@ def place_stake(K, clock, table, dozens, bet_amount, balance, initial):
                 clock.sleep(0.01)
     else:
         bets, doubles = K.optimize_bet_placement(CASINO, table, CURRENCY, 2, stake, VERSION)
-        for bet, times in zip(bets, doubles):
+        for bet, times in zip(bets, doubles, strict=True):
             if bet != 0:
                 K.click_at_base_unit(CASINO, table, CURRENCY, bet, balance, initial, VERSION)
                 clock.sleep(0.01)

@@ -20,8 +20,6 @@ import math
 import random
 import types
 
-import pytest
-
 import odds
 import Tarvel
 

@@ -19,6 +19,19 @@ class Unfinished(Exception):
     """The run asked for a spin beyond the sequence it was given."""
 
 
+def wheel_of(outcomes):
+    """A spin_wheel that draws a win or a loss for each outcome in turn,
+    and raises Unfinished once they are used up."""
+    drawn = iter(outcomes)
+
+    def spin_wheel():
+        for outcome in drawn:
+            return WIN if outcome else LOSS
+        raise Unfinished
+
+    return spin_wheel
+
+
 def enumerate_runs(monkeypatch, amounts, depth):
     """Every spin sequence of up to `depth` spins, played by Tarvel_Simulator.
 
@@ -32,14 +45,7 @@ def enumerate_runs(monkeypatch, amounts, depth):
     pending = [()]
     while pending:
         prefix = pending.pop()
-        drawn = iter(prefix)
-
-        def spin_wheel():
-            for outcome in drawn:
-                return WIN if outcome else LOSS
-            raise Unfinished
-
-        monkeypatch.setattr(Tarvel, "Percentages", types.SimpleNamespace(spin_wheel=spin_wheel))
+        monkeypatch.setattr(Tarvel, "Percentages", types.SimpleNamespace(spin_wheel=wheel_of(prefix)))
         chance = P ** sum(prefix) * (1 - P) ** (len(prefix) - sum(prefix))
         try:
             answer = Tarvel.Tarvel_Simulator(*amounts)
