@@ -9,6 +9,7 @@
 
 #include <Python.h>
 
+#include <cassert>
 #include <new>
 
 #include "common/ref.hpp"
@@ -16,22 +17,28 @@
 
 namespace common {
 
-// Thrown after the interpreter's exception has been set.
+// Thrown after the interpreter's exception has been set. A throw without
+// one would turn into the interpreter's SystemError far from its cause:
+// builds with assertions (the sanitizer build) stop at the throw instead.
 struct PythonError {};
 
-[[noreturn]] inline void throw_python_error() { throw PythonError{}; }
+[[noreturn]] inline void throw_python_error()
+{
+    assert(PyErr_Occurred() != nullptr && "a PythonError needs the interpreter's exception set");
+    throw PythonError{};
+}
 
 // A new reference from the C API, or the pending exception.
 inline Ref check(PyObject* new_reference)
 {
-    if (new_reference == nullptr) throw PythonError{};
+    if (new_reference == nullptr) throw_python_error();
     return Ref::steal(new_reference);
 }
 
 // A status code from the C API (negative on failure).
 inline int check_status(int status)
 {
-    if (status < 0) throw PythonError{};
+    if (status < 0) throw_python_error();
     return status;
 }
 
