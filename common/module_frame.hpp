@@ -89,4 +89,41 @@ private:
     void* dropped_state_ = nullptr;  // module_'s state block before the last re-import
 };
 
+// A module's definition, made from its frame and its body: the create and
+// exec slots, and no m_methods, since the exec step makes the functions in
+// their place among the module's globals (so that a re-import after removal
+// from sys.modules cannot put them back over the host's replacements).
+//
+//     PyMODINIT_FUNC PyInit_Tarvel(void) { return ModuleDefinition<frame, run_body>::init(); }
+template <ModuleFrame& frame, void (*body)(PyObject* globals)>
+class ModuleDefinition {
+public:
+    static PyObject* init() noexcept { return PyModuleDef_Init(&definition); }
+
+private:
+    static PyObject* create(PyObject* spec, PyModuleDef*) noexcept { return frame.create(spec); }
+    static int exec(PyObject* module) noexcept { return frame.exec(module, body); }
+
+    static inline PyModuleDef_Slot slots[] = {
+        {Py_mod_create, reinterpret_cast<void*>(create)},
+        {Py_mod_exec, reinterpret_cast<void*>(exec)},
+        // Every interpreter must reach the create step, whose own check then
+        // refuses all but the first.
+        {Py_mod_multiple_interpreters, Py_MOD_PER_INTERPRETER_GIL_SUPPORTED},
+        {0, nullptr},
+    };
+
+    static inline PyModuleDef definition = {
+        .m_base = PyModuleDef_HEAD_INIT,
+        .m_name = frame.name(),
+        .m_doc = nullptr,
+        .m_size = 0,
+        .m_methods = nullptr,
+        .m_slots = slots,
+        .m_traverse = nullptr,
+        .m_clear = nullptr,
+        .m_free = nullptr,
+    };
+};
+
 }  // namespace common

@@ -9,6 +9,11 @@
 
 namespace installer {
 
+using common::call;
+using common::call_method;
+using common::check;
+using common::check_status;
+using common::get_attribute;
 using common::Handle;
 using common::Name;
 using common::Ref;

@@ -38,12 +38,6 @@
 namespace installer {
 namespace {
 
-using common::call;
-using common::call_method;
-using common::check;
-using common::check_status;
-using common::get_attribute;
-
 constinit common::ModuleFrame frame{"Add_strategy_Tarvel"};
 
 constexpr common::Import imports[] = {
@@ -154,41 +148,13 @@ void run_body(PyObject* globals)
     install(steps);
 }
 
-// ---- slots -----------------------------------------------------------------
-
-PyObject* installer_create(PyObject* spec, PyModuleDef*) { return frame.create(spec); }
-
-int installer_exec(PyObject* module) { return frame.exec(module, run_body); }
-
-PyModuleDef_Slot installer_slots[] = {
-    {Py_mod_create, reinterpret_cast<void*>(installer_create)},
-    {Py_mod_exec, reinterpret_cast<void*>(installer_exec)},
-    // Every interpreter must reach the create step, whose own check then
-    // refuses all but the first.
-    {Py_mod_multiple_interpreters, Py_MOD_PER_INTERPRETER_GIL_SUPPORTED},
-    {0, nullptr}
-};
-
-// ---- module definition -------------------------------------------------------
-
-// No m_methods: the exec step makes the functions, in their place among the
-// module's globals.
-PyModuleDef installer_module = {
-    .m_base = PyModuleDef_HEAD_INIT,
-    .m_name = "Add_strategy_Tarvel",
-    .m_doc = nullptr,
-    .m_size = 0,
-    .m_methods = nullptr,
-    .m_slots = installer_slots,
-    .m_traverse = nullptr,
-    .m_clear = nullptr,
-    .m_free = nullptr,
-};
-
 }  // namespace
 
 PyObject* globals() { return frame.require_globals(); }
 
 }  // namespace installer
 
-PyMODINIT_FUNC PyInit_Add_strategy_Tarvel(void) { return PyModuleDef_Init(&installer::installer_module); }
+PyMODINIT_FUNC PyInit_Add_strategy_Tarvel(void)
+{
+    return common::ModuleDefinition<installer::frame, installer::run_body>::init();
+}

@@ -31,10 +31,6 @@
 namespace installer {
 namespace {
 
-using common::call_method;
-using common::check;
-using common::check_status;
-
 enum class AtAnchor {
     // if line.endswith('\n'): new_lines[-1] = line.rstrip('\n')
     drop_line_break,

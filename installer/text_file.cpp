@@ -77,12 +77,6 @@
 namespace installer {
 namespace {
 
-using common::call;
-using common::call_method;
-using common::check;
-using common::check_status;
-using common::get_attribute;
-
 Ref read_whole(PyObject* file_path, Name& how)
 {
     Ref result;

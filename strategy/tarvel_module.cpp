@@ -66,37 +66,6 @@ void run_body(PyObject* globals)
     own_get_dozen_function = get_dozen_function.release();
 }
 
-// ---- slots -----------------------------------------------------------------
-
-PyObject* tarvel_create(PyObject* spec, PyModuleDef*) { return frame.create(spec); }
-
-int tarvel_exec(PyObject* module) { return frame.exec(module, run_body); }
-
-PyModuleDef_Slot tarvel_slots[] = {
-    {Py_mod_create, reinterpret_cast<void*>(tarvel_create)},
-    {Py_mod_exec, reinterpret_cast<void*>(tarvel_exec)},
-    // Every interpreter must reach the create step, whose own check then
-    // refuses all but the first.
-    {Py_mod_multiple_interpreters, Py_MOD_PER_INTERPRETER_GIL_SUPPORTED},
-    {0, nullptr}
-};
-
-// ---- module definition -------------------------------------------------------
-
-// No m_methods: the exec step makes the functions, so that a re-import after
-// removal from sys.modules cannot put them back over the host's replacements.
-PyModuleDef tarvel_module = {
-    .m_base = PyModuleDef_HEAD_INIT,
-    .m_name = "Tarvel",
-    .m_doc = nullptr,
-    .m_size = 0,
-    .m_methods = nullptr,
-    .m_slots = tarvel_slots,
-    .m_traverse = nullptr,
-    .m_clear = nullptr,
-    .m_free = nullptr,
-};
-
 }  // namespace
 
 PyObject* globals() { return frame.require_globals(); }
@@ -105,4 +74,7 @@ PyObject* own_get_dozen() noexcept { return own_get_dozen_function; }
 
 }  // namespace tarvel
 
-PyMODINIT_FUNC PyInit_Tarvel(void) { return PyModuleDef_Init(&tarvel::tarvel_module); }
+PyMODINIT_FUNC PyInit_Tarvel(void)
+{
+    return common::ModuleDefinition<tarvel::frame, tarvel::run_body>::init();
+}
