@@ -11,7 +11,6 @@ the spins drawn is what the module adds to each spin's call.
 """
 
 import os
-import random
 import re
 import shutil
 import subprocess

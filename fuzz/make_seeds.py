@@ -18,7 +18,6 @@ import sys
 from pathlib import Path
 
 sys.argv = sys.argv[:1]
-import harness  # noqa: E402
 from harness import atheris  # noqa: E402
 
 import values  # noqa: E402

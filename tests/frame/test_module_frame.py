@@ -4,7 +4,6 @@ imports, the function objects, re-imports and failed imports."""
 import importlib
 import importlib.util
 import sys
-import textwrap
 from pathlib import Path
 
 import pytest

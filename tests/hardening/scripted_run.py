@@ -17,7 +17,6 @@ import datetime as _datetime
 import json as _json
 import os as _os
 import types
-from collections import deque
 
 import Tarvel
 from recording_host import FakeModule, FakeWindow, Recorder

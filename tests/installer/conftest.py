@@ -8,7 +8,6 @@ empty unpack directory, to call its functions.
 
 import importlib.util
 import shutil
-import sys
 from pathlib import Path
 
 import pytest

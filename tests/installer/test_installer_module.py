@@ -5,7 +5,6 @@ the four insertions into the fixture page, and the frame's rules."""
 import shutil
 import sys
 import textwrap
-from pathlib import Path
 
 import pytest
 

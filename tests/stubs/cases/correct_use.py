@@ -3,7 +3,6 @@
 import datetime
 import json
 import os
-import sys
 import time
 from decimal import Decimal
 from fractions import Fraction
