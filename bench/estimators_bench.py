@@ -155,7 +155,7 @@ def compare(title, task):
                     elapsed, _ = timed(floor)
                 else:
                     use_wheel(module, make_wheel())
-                    elapsed, answers[name] = timed(lambda: task(module))
+                    elapsed, answers[name] = timed(lambda module=module: task(module))
                 best[name] = min(best[name], elapsed)
         assert answers["Tarvel"] == answers["baseline"], (title, label, answers)
         own_ns = (best["Tarvel"] - best["floor"]) / spins * 1e9
@@ -220,7 +220,7 @@ def main():
     print(f"This machine now: round(x, 2) on a float {rounding_ns:.0f} ns; "
           f"one C-level call of the precomputed wheel {call_ns:.0f} ns.")
     print()
-    for title, label, spins, python_time, module_time, floor_time, own_ns, answer in rows:
+    for title, label, _spins, python_time, module_time, floor_time, own_ns, _answer in rows:
         speed_up, wanted = python_time / module_time, TARGETS[label]
         # Even at no cost of its own the module cannot beat baseline / floor:
         # the wheel's own time is in both.

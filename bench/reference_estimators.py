@@ -50,7 +50,7 @@ def Tarvel_Percentage(base_unit, initial_balance, goal, max_loss, username, alre
         print("Please wait while calculating the probability ...")
     result = 0
     repetition = REPETITION
-    for i in range(repetition):
+    for _ in range(repetition):
         if Tarvel_Simulator(base_unit, initial_balance, goal, max_loss) == "yes":
             result += 1
     return result * 100 / repetition

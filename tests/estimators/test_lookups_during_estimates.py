@@ -197,7 +197,8 @@ def test_percentages_may_be_the_module_itself(sides, monkeypatch):
     results = {}
     for namespace in (sides, Tarvel):
         later = Spins(7, 1, lambda spins, namespace=namespace: setattr(namespace, "get_dozen", never_backed))
-        first = Spins(5, 40, lambda spins, namespace=namespace: setattr(namespace, "Percentages", later.module))
+        first = Spins(5, 40, lambda spins, namespace=namespace, later=later:
+                      setattr(namespace, "Percentages", later.module))
         monkeypatch.setattr(namespace, "spin_wheel", first.spin_wheel, raising=False)
         namespace.Percentages = namespace
         results[namespace.__name__] = (namespace.Tarvel_Percentage(*AMOUNTS, "me", True), first.drawn, later.drawn)

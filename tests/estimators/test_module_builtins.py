@@ -72,7 +72,7 @@ def test_the_module_uses_the_builtins_of_its_execute_step(sides, capsys, caller)
     results = []
     for namespace in sides:
         recorded = []
-        answer = outcome(lambda: CALLERS[caller](namespace, recorded))
+        answer = outcome(lambda namespace=namespace, recorded=recorded: CALLERS[caller](namespace, recorded))
         results.append((answer, recorded, capsys.readouterr().out))
     assert results[1] == results[0]
     assert results[0][1] == []          # the frame's own functions are never called
@@ -151,7 +151,7 @@ def test_a_replaced_builtin_is_called_as_the_plain_module_calls_it(sides, monkey
         record = []
         with monkeypatch.context() as patch:
             install(patch, namespace, record)
-            answer = outcome(lambda: eval(code, {"T": namespace, "QUICK": QUICK}))
+            answer = outcome(lambda namespace=namespace: eval(code, {"T": namespace, "QUICK": QUICK}))
         # Other code of the process may call a replaced range: only the
         # estimate's own call counts.
         calls = [args for args in record if name != "range" or args == (10000,)]
