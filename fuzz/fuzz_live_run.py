@@ -209,7 +209,7 @@ def test_one_input(data):
 
     check_same_outcome(got, expected, "Tarvel.Tarvel_Strategy")
     check(got[0] == "raised" or got[2] is None, "the run returned", got)
-    for k, (mine, rendered) in enumerate(zip(recorder.calls, ours.calls)):
+    for k, (mine, rendered) in enumerate(zip(recorder.calls, ours.calls, strict=False)):
         check(mine == rendered, "host call", k, mine, rendered)
     check(len(recorder.calls) == len(ours.calls), "host calls", len(recorder.calls), len(ours.calls))
     del got, expected

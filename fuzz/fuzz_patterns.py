@@ -27,7 +27,7 @@ def test_one_input(data):
     expected = outcome(lambda: getattr(reference, name)(make(recipe)))
     check_same_outcome(got, expected, f"Tarvel.{name}")
     if snapshot is not None:
-        check(len(argument) == len(snapshot) and all(a is b for a, b in zip(argument, snapshot)),
+        check(len(argument) == len(snapshot) and all(a is b for a, b in zip(argument, snapshot, strict=True)),
               name, "changed its history")
     del got, expected
     check_no_reference_kept(given, before, name)

@@ -34,7 +34,7 @@ def test_fast_rounding_matches_the_interpreter_on_millions_of_doubles():
     for _ in range(10):
         values = random_doubles(200_000, rng)
         expected = [round(x, 2) for x in values]
-        for x, mine, theirs in zip(values, probe.round2_floats(values), expected):
+        for x, mine, theirs in zip(values, probe.round2_floats(values), expected, strict=True):
             assert same_float(mine, theirs), (x, mine, theirs)
 
 

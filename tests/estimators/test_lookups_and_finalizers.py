@@ -208,7 +208,7 @@ def test_a_release_runs_and_is_seen_when_the_rendering_sees_it(sides, case, kind
     expected_answer, expected_log = run(sides, case, kind, estimate, act_at)
     answer, log = run(Tarvel, case, kind, estimate, act_at)
     assert len(expected_log) > act_at, "the change must come before the last spin"
-    first_difference = next((i for i, (a, b) in enumerate(zip(log, expected_log)) if a != b), None)
+    first_difference = next((i for i, (a, b) in enumerate(zip(log, expected_log, strict=False)) if a != b), None)
     assert first_difference is None and len(log) == len(expected_log), (
         f"calls differ from call {first_difference}: {log[first_difference - 2:first_difference + 3]} against "
         f"{expected_log[first_difference - 2:first_difference + 3]}" if first_difference is not None

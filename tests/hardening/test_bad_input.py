@@ -141,7 +141,7 @@ def test_patterns_answer_any_history_as_their_plain_form_does(name, lst):
     snapshot = list(history) if isinstance(history, list) else None
     call_and_compare(name, [history], getattr(reference, name))
     if snapshot is not None:
-        assert len(history) == len(snapshot) and all(a is b for a, b in zip(history, snapshot)), "history changed"
+        assert len(history) == len(snapshot) and all(a is b for a, b in zip(history, snapshot, strict=True)), "history changed"
 
 
 class RaisingGet(dict):

@@ -39,7 +39,7 @@ def test_all_eleven_parameters_by_position_run_like_the_keyword_call(live):
 @pytest.mark.parametrize("args, kwargs, message", [
     (ARGUMENTS[:10], {}, r"Tarvel_Strategy\(\) takes exactly 11 positional arguments \(10 given\)"),
     (ARGUMENTS + [1], {}, r"Tarvel_Strategy\(\) takes exactly 11 positional arguments \(12 given\)"),
-    (ARGUMENTS[:3], dict(zip(["base_unit", "goal"], [5, 5])),
+    (ARGUMENTS[:3], dict(zip(["base_unit", "goal"], [5, 5], strict=True)),
      r"Tarvel_Strategy\(\) takes exactly 11 positional arguments \(4 given\)"),
     (ARGUMENTS, {"liveStats": True},
      r"Tarvel_Strategy\(\) got multiple values for keyword argument 'liveStats'"),

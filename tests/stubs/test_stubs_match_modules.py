@@ -161,7 +161,7 @@ def test_several_parameters_are_taken_under_the_stub_names_and_in_the_stub_order
 
 def test_the_stub_default_of_already_checked_is_the_module_default(capsys):
     args = stub_functions("Tarvel")["Tarvel_Percentage"]
-    default = dict(zip([a.arg for a in args.args][-len(args.defaults):], args.defaults))["already_checked"]
+    default = dict(zip([a.arg for a in args.args][-len(args.defaults):], args.defaults, strict=True))["already_checked"]
     assert default.value is False
     # Without it the estimate announces itself, as with False.
     assert Tarvel.Tarvel_Percentage(1, 100, 0, 20, None) == 100.0
