@@ -102,7 +102,8 @@ def test_one_input(data):
     if got[0] == "returned":
         settings = got[2]
         split = outcome(lambda: Tarvel.process_data(settings))
-        check_same_outcome(split, outcome(lambda: reference.process_data(expected[2])), "Tarvel.process_data")
+        check_same_outcome(split, outcome(lambda returned=expected[2]: reference.process_data(returned)),
+                           "Tarvel.process_data")
         del split, settings
     del got, expected
     check_no_reference_kept(given, before, "read_data_from_file")
