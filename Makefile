@@ -55,6 +55,29 @@ test-asan: venv
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  $(VPY) -m pytest -q -p no:cacheprovider --capture=sys tests
 
+# Line and branch coverage of both modules: a g++ --coverage build (with the
+# probe module, in build/coverage) under the whole suite, reported per file
+# and per folder by gcovr from a venv of its own (tools/coverage/report.py;
+# HTML in build/coverage/html). Fails when branch coverage after the
+# exclusions (tools/coverage/exclusions.txt) is below COVERAGE_MIN_BRANCHES.
+# Hypothesis is seeded, so that every run takes the same examples.
+COVERAGE_MIN_BRANCHES := 84.7
+COVERAGE_VENV := build/coverage-venv
+.PHONY: coverage
+$(COVERAGE_VENV)/.installed: tools/coverage/requirements.txt
+	$(PYTHON312) -m venv $(COVERAGE_VENV)
+	$(COVERAGE_VENV)/bin/python -m pip install -q -r tools/coverage/requirements.txt
+	touch $@
+coverage: venv $(COVERAGE_VENV)/.installed
+	$(VENV)/bin/cmake -S . -B build/coverage -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
+	  -DCMAKE_CXX_COMPILER=g++ -DPython_EXECUTABLE=$(PYTHON312) -DTARVEL_TEST_PROBES=ON \
+	  -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="--coverage -O0 -g -DNDEBUG" >/dev/null
+	$(VENV)/bin/ninja -C build/coverage >/dev/null
+	find build/coverage -name '*.gcda' -delete
+	tools/with_display env TARVEL_BUILD_DIR=build/coverage TARVEL_PROBE_DIR=build/coverage/probes \
+	  $(VPY) -m pytest -q -p no:cacheprovider --hypothesis-seed=0 tests
+	$(COVERAGE_VENV)/bin/python tools/coverage/report.py --build build/coverage --min-branches $(COVERAGE_MIN_BRANCHES)
+
 demo: venv
 	tools/with_display $(VPY) host/demo.py
 
