@@ -1,10 +1,17 @@
-"""Shared test set-up: where the modules and the host layer come from."""
+"""Shared test set-up: where the modules and the host layer come from, and
+an X display for the run."""
 
 import importlib
+import importlib.util
 import os
+import secrets
+import select
+import shutil
 import subprocess
 import sys
+import tempfile
 import textwrap
+import time
 from pathlib import Path
 
 import pytest
@@ -12,7 +19,8 @@ import pytest
 ROOT = Path(__file__).resolve().parent.parent
 HOST_DIR = ROOT / "host"
 
-# A development build (TARVEL_BUILD_DIR=build/dev) goes before the installed one.
+# A development build (TARVEL_BUILD_DIR=build/dev, README.md's "Working on
+# it") goes before the installed one.
 _build_dir = os.environ.get("TARVEL_BUILD_DIR")
 if _build_dir:
     sys.path.insert(0, str((ROOT / _build_dir).resolve()))
@@ -23,6 +31,90 @@ sys.path.insert(0, str(HOST_DIR))
 PROBE_DIR = Path(os.environ["TARVEL_PROBE_DIR"]).resolve() if os.environ.get("TARVEL_PROBE_DIR") else None
 if PROBE_DIR:
     sys.path.append(str(PROBE_DIR))
+
+
+MODULES = ("Tarvel", "Add_strategy_Tarvel")
+
+
+def pytest_report_header(config):
+    """Which files of the modules this run tests, found as an import would
+    find them, without importing them (the installer patches files when
+    imported)."""
+    lines = []
+    for name in MODULES:
+        spec = importlib.util.find_spec(name)
+        lines.append(f"{name}: {spec.origin if spec else 'not found (make test installs it into .venv)'}")
+    lines.append(f"test-only programs: {PROBE_DIR or 'none (TARVEL_PROBE_DIR is unset; their tests skip)'}")
+    if _private_display:
+        lines.append(f"display: {os.environ['DISPLAY']}, a private Xvfb of this run")
+    return lines
+
+
+# pyautogui needs an X display when it is imported, and the statistics
+# window one to open on. Without DISPLAY on Linux the run starts an Xvfb of
+# its own, as tools/with_display does, and stops it at the end.
+_private_display = None
+
+
+def pytest_configure(config):
+    global _private_display
+    if os.environ.get("DISPLAY") or not sys.platform.startswith("linux"):
+        return
+    xvfb, xauth = shutil.which("Xvfb"), shutil.which("xauth")
+    if not (xvfb and xauth):
+        pytest.exit("There is no X display and no Xvfb to start one: install the Debian packages xvfb and xauth "
+                    "(make test does), or set DISPLAY to an X server.", returncode=4)
+    _private_display = _start_xvfb(xvfb, xauth)
+
+
+def pytest_unconfigure(config):
+    global _private_display
+    if _private_display:
+        server, folder = _private_display
+        _private_display = None
+        server.terminate()
+        try:
+            server.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def _start_xvfb(xvfb, xauth):
+    """Starts Xvfb on a display number it chooses itself (-displayfd, so that
+    runs started at once cannot take the same one), with a cookie of its own,
+    and points DISPLAY and XAUTHORITY at it. Returns (server, folder)."""
+    folder = Path(tempfile.mkdtemp(prefix="tarvel-display-"))
+    cookie = secrets.token_hex(16)
+    (folder / "server").touch()
+    (folder / "client").touch()
+    # The server loads every cookie of its file, whatever display it names:
+    # the cookie goes in before the server has chosen its number.
+    subprocess.run([xauth, "-q", "-f", str(folder / "server"), "add", ":0", ".", cookie], check=True)
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                               "-auth", str(folder / "server")],
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    answer = b""
+    deadline = time.monotonic() + 60
+    with os.fdopen(read_end, "rb", buffering=0) as chosen:
+        while not answer.endswith(b"\n") and select.select([chosen], [], [], max(0, deadline - time.monotonic()))[0]:
+            chunk = chosen.read(16)
+            if not chunk:  # the server exited
+                break
+            answer += chunk
+    number = answer.strip().decode()
+    if not number.isdigit():
+        server.kill()
+        server.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+        pytest.exit("Xvfb did not start: run the tests under tools/with_display to see why.", returncode=4)
+    subprocess.run([xauth, "-q", "-f", str(folder / "client"), "add", f":{number}", ".", cookie], check=True)
+    os.environ["DISPLAY"] = f":{number}"
+    os.environ["XAUTHORITY"] = str(folder / "client")
+    return server, folder
 
 
 def module_path():
