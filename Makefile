@@ -5,7 +5,7 @@ VENV := .venv
 VPY := $(VENV)/bin/python
 DEBIAN_PACKAGES := xvfb xauth chromium chromium-driver clang
 
-.PHONY: demo test bench test-asan venv probes system-packages compilers clean
+.PHONY: demo test lint bench test-asan venv probes system-packages compilers clean
 
 system-packages:
 	tools/ensure_debian_packages $(DEBIAN_PACKAGES)
@@ -37,7 +37,11 @@ compilers: venv
 	  echo "built warning-free with $$cxx"; \
 	done
 
-test: venv probes compilers
+# Pyflakes and bugbear on all the Python (pyproject.toml's [tool.ruff]).
+lint: venv
+	$(VENV)/bin/ruff check --quiet .
+
+test: venv lint probes compilers
 	tools/with_display env TARVEL_PROBE_DIR=$(PROBE_DIR) $(VPY) -m pytest -q tests
 
 # The whole suite against an AddressSanitizer + UndefinedBehaviorSanitizer
