@@ -45,14 +45,13 @@ test: venv lint probes compilers
 	tools/with_display env TARVEL_PROBE_DIR=$(PROBE_DIR) $(VPY) -m pytest -q tests
 
 # The whole suite against an AddressSanitizer + UndefinedBehaviorSanitizer
-# build, with the sanitizer runtime preloaded into the interpreter. Any report
-# aborts the interpreter and fails the run.
+# build (CMakePresets.json's asan: build/asan), with the sanitizer runtime
+# preloaded into the interpreter. Any report aborts the interpreter and
+# fails the run.
 # libstdc++ goes in with it, so that the runtime can intercept C++ throws.
 ASAN_LIBRARY = $(shell g++ -print-file-name=libasan.so) $(shell g++ -print-file-name=libstdc++.so)
 test-asan: venv
-	$(VENV)/bin/cmake -S . -B build/asan -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
-	  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython_EXECUTABLE=$(PYTHON312) \
-	  -DTARVEL_TEST_PROBES=ON -DTARVEL_SANITIZE=address,undefined >/dev/null
+	$(VENV)/bin/cmake --preset asan >/dev/null
 	$(VENV)/bin/ninja -C build/asan >/dev/null
 	tools/with_display env TARVEL_BUILD_DIR=build/asan TARVEL_PROBE_DIR=build/asan/probes TARVEL_SANITIZED=1 PYTHONMALLOC=malloc \
 	  LD_PRELOAD="$(ASAN_LIBRARY)" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1 \
@@ -89,10 +88,11 @@ bench: venv
 	$(VPY) bench/run_all.py
 
 # Coverage-guided fuzzing (fuzz/): both modules built with clang for
-# libFuzzer, ASan and UBSan in build/fuzz, driven by atheris from a venv of
-# its own. `make fuzz` runs every target for FUZZ_SECONDS; `make fuzz-smoke`
-# (CI) 20 s each on the committed corpus; `make fuzz-leaks` replays the
-# corpus with the leak checker. A crash keeps its input in build/fuzz/crashes.
+# libFuzzer, ASan and UBSan in build/fuzz (CMakePresets.json's fuzz), driven
+# by atheris from a venv of its own. `make fuzz` runs every target for
+# FUZZ_SECONDS; `make fuzz-smoke` (CI) 20 s each on the committed corpus;
+# `make fuzz-leaks` replays the corpus with the leak checker. A crash keeps
+# its input in build/fuzz/crashes.
 FUZZ_SECONDS ?= 300
 FUZZ_VENV := build/fuzz-venv
 FUZZ_PY := $(FUZZ_VENV)/bin/python
@@ -107,9 +107,7 @@ $(FUZZ_PY):
 fuzz-build: $(FUZZ_PY)
 	tools/ensure_debian_packages $(FUZZ_DEBIAN_PACKAGES)
 	$(FUZZ_PY) -m pip install -q -r fuzz/requirements.txt
-	$(FUZZ_VENV)/bin/cmake -S . -B build/fuzz -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(FUZZ_VENV)/bin/ninja \
-	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython_EXECUTABLE=$(PYTHON312) \
-	  -DTARVEL_FUZZ=ON >/dev/null
+	$(FUZZ_VENV)/bin/cmake --preset fuzz >/dev/null
 	$(FUZZ_VENV)/bin/ninja -C build/fuzz >/dev/null
 
 fuzz: fuzz-build
@@ -136,9 +134,6 @@ WINDOWS_DEBIAN_PACKAGES := dpkg-dev unzip
 WINDOWS_TEST_DEBIAN_PACKAGES := wine wine64 xvfb xauth fonts-wine fonts-liberation libxrender1 libxrandr2 libxi6 \
   libxcursor1 libxcomposite1 libxfixes3 libxinerama1 libxxf86vm1
 WINDOWS_TOOLS := build/windows/tools/bin
-WINDOWS_CMAKE_ARGS = -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(WINDOWS_TOOLS)/ninja \
-  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/windows/zig-x86_64-windows.cmake -DTARVEL_WINDOWS_SDK=$(CURDIR)/build/windows/sdk \
-  -DPython_EXECUTABLE=$(PYTHON312) -DCMAKE_BUILD_TYPE=Release
 WINDOWS_PROBE_BUILD := build/windows/probes
 WINDOWS_PROBE_DIR := $(WINDOWS_PROBE_BUILD)/probes
 PROJECT_NAME := $(shell sed -n 's/^name = "\(.*\)"/\1/p' pyproject.toml)
@@ -156,9 +151,10 @@ windows:
 	tools/windows/build_wheel dist
 
 # The test-only programs for the Windows suite, built by the same toolchain
-# beside the wheel, never packed into it.
+# (CMakePresets.json's windows, in a folder of their own) beside the wheel,
+# never packed into it.
 windows-probes: windows
-	$(WINDOWS_TOOLS)/cmake -S . -B $(WINDOWS_PROBE_BUILD) $(WINDOWS_CMAKE_ARGS) -DTARVEL_TEST_PROBES=ON >/dev/null
+	$(WINDOWS_TOOLS)/cmake --preset windows -B $(WINDOWS_PROBE_BUILD) -DTARVEL_TEST_PROBES=ON >/dev/null
 	$(WINDOWS_TOOLS)/ninja -C $(WINDOWS_PROBE_BUILD) _tarvel_probe tarvel_restart >/dev/null
 	$(WINDOWS_TOOLS)/python tools/windows/check_imports $(WINDOWS_PROBE_DIR)/_tarvel_probe.cp312-win_amd64.pyd \
 	  $(WINDOWS_PROBE_DIR)/tarvel_restart.exe
