@@ -1,35 +1,86 @@
-# The two commands of a fresh machine: `make demo` and `make test`.
+# The two commands of a fresh machine: `make demo` and `make test`; `make`
+# alone lists them and the others.
 SHELL := /bin/bash
 PYTHON312 := $(shell tools/python312)
 VENV := .venv
 VPY := $(VENV)/bin/python
-DEBIAN_PACKAGES := xvfb xauth chromium chromium-driver clang
+# The demo needs an X server (pyautogui and the statistics window); the suite
+# also Debian's chromium and its driver (the installed page) and clang (the
+# warning-free build with both compilers).
+DEMO_DEBIAN_PACKAGES := xvfb xauth
+TEST_DEBIAN_PACKAGES := $(DEMO_DEBIAN_PACKAGES) chromium chromium-driver clang
 
-.PHONY: demo test lint bench test-asan venv probes system-packages compilers clean
+.DEFAULT_GOAL := help
+.PHONY: help demo test lint bench test-asan venv probes compilers demo-packages test-packages clean distclean
 
-system-packages:
-	tools/ensure_debian_packages $(DEBIAN_PACKAGES)
+help:
+	@echo 'On a fresh machine:'
+	@echo '  make demo            a host session against the simulated table'
+	@echo '  make test            builds, installs into .venv and runs the whole test suite'
+	@echo 'Others:'
+	@echo '  make test-asan       the suite against an ASan + UBSan build (build/asan)'
+	@echo '  make fuzz            every fuzz target for FUZZ_SECONDS (300); fuzz-smoke: 20 s each'
+	@echo '  make lint            ruff (pyflakes and bugbear rules) on all the Python; make test runs it'
+	@echo '  make bench           the estimators against a plain-Python rendering'
+	@echo '  make windows         the Windows x64 wheel and its symbols, in dist/'
+	@echo '  make test-windows    the whole suite on that wheel, under Wine'
+	@echo '  make test-packaging  the wheels as they ship'
+	@echo '  make test-frozen     the modules inside a one-file application, on Linux and under Wine'
+	@echo '  make clean           removes what was built; keeps the venvs, downloads and the Wine set-up'
+	@echo '  make distclean       removes all of build/, .venv, out/ and dist/'
+	@echo 'TESTS=tests/dozens/test_dozens.py aims test, test-asan or test-windows at a folder, file or test;'
+	@echo 'running pytest by hand, a development build, the CMake presets: README.md, "Working on it".'
+
+demo-packages:
+	tools/ensure_debian_packages $(DEMO_DEBIAN_PACKAGES)
+
+test-packages:
+	tools/ensure_debian_packages $(TEST_DEBIAN_PACKAGES)
 
 $(VPY):
 	$(PYTHON312) -m venv $(VENV)
 	$(VPY) -m pip install -q --upgrade pip
 
-# Installs the modules and the test tools.
-venv: $(VPY) system-packages
-	$(VPY) -m pip install -q -r host/requirements.txt cmake ninja
-	$(VPY) -m pip install -q ".[test]"
+# The build back-end, CMake and Ninja, pinned, in the venv. The modules are
+# installed without build isolation, so the back-end's CMake build folder
+# (build/<wheel tag>, pyproject.toml's build-dir) keeps its cache and a
+# second install compiles only what changed.
+BUILD_TOOLS := $(VENV)/.build-tools
+$(BUILD_TOOLS): tools/build-requirements.txt | $(VPY)
+	$(VPY) -m pip install -q -r tools/build-requirements.txt
+	touch $@
+
+# What the modules are built from. The folders are named too: a source
+# added, removed or renamed changes its folder.
+MODULE_INPUTS := CMakeLists.txt pyproject.toml $(shell find common strategy installer)
+INSTALL_MODULES = $(VPY) -m pip install -q --no-build-isolation -r host/requirements.txt
+
+# The modules, with what the demo imports beside them (pyautogui, Pillow).
+DEMO_INSTALLED := $(VENV)/.installed-demo
+$(DEMO_INSTALLED): $(BUILD_TOOLS) host/requirements.txt $(MODULE_INPUTS)
+	$(INSTALL_MODULES) .
+	touch $@
+
+# The same with the test tools (the test extra): the demo's set as well.
+TEST_INSTALLED := $(VENV)/.installed-test
+$(TEST_INSTALLED): $(BUILD_TOOLS) host/requirements.txt $(MODULE_INPUTS)
+	$(INSTALL_MODULES) ".[test]"
+	touch $@ $(DEMO_INSTALLED)
+
+# Everything the suite needs.
+venv: $(TEST_INSTALLED) test-packages
 
 # The test-only programs (the probe module, the restart program), built
 # beside the installed modules and never installed: the tests find them
 # through TARVEL_PROBE_DIR.
 PROBE_DIR := build/probes/probes
-probes: venv
+probes: $(BUILD_TOOLS)
 	$(VENV)/bin/cmake -S . -B build/probes -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
 	  -DPython_EXECUTABLE=$(PYTHON312) -DTARVEL_TEST_PROBES=ON >/dev/null
 	$(VENV)/bin/ninja -C build/probes _tarvel_probe tarvel_restart >/dev/null
 
 # Both compilers must build the modules without a warning.
-compilers: venv
+compilers: $(BUILD_TOOLS) test-packages
 	for cxx in g++ clang++; do \
 	  $(VENV)/bin/cmake -S . -B build/check-$$cxx -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
 	    -DCMAKE_CXX_COMPILER=$$cxx -DPython_EXECUTABLE=$(PYTHON312) -DTARVEL_TEST_PROBES=ON >/dev/null && \
@@ -38,11 +89,15 @@ compilers: venv
 	done
 
 # Pyflakes and bugbear on all the Python (pyproject.toml's [tool.ruff]).
-lint: venv
+lint: $(TEST_INSTALLED)
 	$(VENV)/bin/ruff check --quiet .
 
+# TESTS aims the suite's runs (test, test-asan, test-windows) at a folder,
+# a file or one test: make test-asan TESTS=tests/dozens/test_dozens.py
+TESTS ?= tests
+
 test: venv lint probes compilers
-	tools/with_display env TARVEL_PROBE_DIR=$(PROBE_DIR) $(VPY) -m pytest -q tests
+	tools/with_display env TARVEL_PROBE_DIR=$(PROBE_DIR) $(VPY) -m pytest -q $(TESTS)
 
 # The whole suite against an AddressSanitizer + UndefinedBehaviorSanitizer
 # build (CMakePresets.json's asan: build/asan), with the sanitizer runtime
@@ -56,7 +111,7 @@ test-asan: venv
 	tools/with_display env TARVEL_BUILD_DIR=build/asan TARVEL_PROBE_DIR=build/asan/probes TARVEL_SANITIZED=1 PYTHONMALLOC=malloc \
 	  LD_PRELOAD="$(ASAN_LIBRARY)" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  $(VPY) -m pytest -q -p no:cacheprovider --capture=sys tests
+	  $(VPY) -m pytest -q -p no:cacheprovider --capture=sys $(TESTS)
 
 # Line and branch coverage of both modules: a g++ --coverage build (with the
 # probe module, in build/coverage) under the whole suite, reported per file
@@ -81,10 +136,10 @@ coverage: venv $(COVERAGE_VENV)/.installed
 	  $(VPY) -m pytest -q -p no:cacheprovider --hypothesis-seed=0 tests
 	$(COVERAGE_VENV)/bin/python tools/coverage/report.py --build build/coverage --min-branches $(COVERAGE_MIN_BRANCHES)
 
-demo: venv
+demo: $(DEMO_INSTALLED) demo-packages
 	tools/with_display $(VPY) host/demo.py
 
-bench: venv
+bench: $(DEMO_INSTALLED)
 	$(VPY) bench/run_all.py
 
 # Coverage-guided fuzzing (fuzz/): both modules built with clang for
@@ -162,9 +217,9 @@ windows-probes: windows
 # The wheels as they ship (tests/packaging): contents, metadata, the
 # Windows modules' imports, VERSIONINFO and PDBs, and a second Windows build
 # of the same files elsewhere that must give the same modules.
-test-packaging: venv linux-wheel windows
+test-packaging: $(TEST_INSTALLED) linux-wheel windows
 	env TARVEL_LINUX_WHEEL=$(LINUX_WHEEL) TARVEL_WINDOWS_WHEEL=$(WINDOWS_WHEEL) TARVEL_WINDOWS_SYMBOLS=$(WINDOWS_SYMBOLS) \
-	  $(VPY) -m pytest -q -p no:cacheprovider -rs tests/packaging
+	  $(VPY) -m pytest -q -p no:cacheprovider tests/packaging
 
 # The whole suite under Wine, on the Windows CPython 3.12.9 with its own
 # pytest and test tools, against the wheel installed by that interpreter's
@@ -179,10 +234,7 @@ test-windows: windows windows-probes
 	tools/windows/wine_python -m pip install -q --no-index --disable-pip-version-check --force-reinstall --no-deps \
 	  "Z:$$(realpath $(WINDOWS_WHEEL) | tr / '\\')"
 	tools/with_display env TARVEL_PROBE_DIR=$(WINDOWS_PROBE_DIR) \
-	  tools/windows/wine_python -m pytest -q -p no:cacheprovider --capture=sys -rs tests
-
-clean:
-	rm -rf build $(VENV) out dist
+	  tools/windows/wine_python -m pytest -q -p no:cacheprovider --capture=sys $(TESTS)
 
 # The modules inside a one-file application made with PyInstaller, as the
 # host ships them (tests/frozen): built on Linux from the Linux wheel and
@@ -193,11 +245,39 @@ LINUX_WHEEL = dist/linux/$(PROJECT_NAME)-$(PROJECT_VERSION)-cp312-cp312-linux_x8
 
 .PHONY: linux-wheel test-frozen
 
-linux-wheel: $(VPY)
-	$(VPY) -m pip wheel -q --no-deps -w dist/linux -C build-dir=build/frozen/wheel-build .
+linux-wheel: $(BUILD_TOOLS)
+	$(VPY) -m pip wheel -q --no-deps --no-build-isolation -w dist/linux -C build-dir=build/frozen/wheel-build .
 
-test-frozen: linux-wheel windows
+test-frozen: $(TEST_INSTALLED) linux-wheel windows
 	tools/ensure_debian_packages $(WINDOWS_TEST_DEBIAN_PACKAGES)
 	tools/windows/prepare_interpreter
 	env TARVEL_FROZEN_LINUX_WHEEL=$(LINUX_WHEEL) TARVEL_FROZEN_WINDOWS_WHEEL=$(WINDOWS_WHEEL) \
-	  $(VPY) -m pytest -q -p no:cacheprovider -rs tests/frozen
+	  $(VPY) -m pytest -q -p no:cacheprovider tests/frozen
+
+# `make clean` removes what was built and made; it keeps what took
+# downloading or a long first set-up: the venvs (.venv, less its install
+# stamps, so the next make reinstalls the modules; the fuzz and frozen ones),
+# the Windows build tools, SDK, interpreter and Wine prefix, the downloads,
+# zig's cache of its C++ runtime, and the Windows PyInstaller set-up.
+# `make distclean` removes all of it.
+CLEAN_KEEPS := build/fuzz-venv build/frozen-venv build/windows/tools build/windows/sdk build/windows/python \
+  build/windows/wineprefix build/windows/downloads build/windows/wheels build/windows/zig-cache \
+  build/frozen/windows/pyinstaller build/frozen/windows/wheels
+
+clean:
+	rm -rf out dist $(VENV)/.installed-*
+	@prune() { \
+	  local entry; \
+	  for entry in "$$1"/* "$$1"/.[!.]*; do \
+	    [ -e "$$entry" ] || [ -L "$$entry" ] || continue; \
+	    case " $(CLEAN_KEEPS) " in \
+	      *" $$entry "*) echo "kept $$entry" ;; \
+	      *" $$entry/"*) prune "$$entry" ;; \
+	      *) rm -rf "$$entry" ;; \
+	    esac; \
+	  done; \
+	}; \
+	if [ -d build ]; then prune build; fi
+
+distclean:
+	rm -rf build $(VENV) out dist
