@@ -19,6 +19,7 @@ help:
 	@echo '  make test            builds, installs into .venv and runs the whole test suite'
 	@echo 'Others:'
 	@echo '  make test-asan       the suite against an ASan + UBSan build (build/asan)'
+	@echo '  make coverage        line and branch coverage under the whole suite (build/coverage/html)'
 	@echo '  make fuzz            every fuzz target for FUZZ_SECONDS (300); fuzz-smoke: 20 s each'
 	@echo '  make lint            ruff (pyflakes and bugbear rules) on all the Python; make test runs it'
 	@echo '  make bench           the estimators against a plain-Python rendering'
@@ -119,7 +120,7 @@ test-asan: venv
 # HTML in build/coverage/html). Fails when branch coverage after the
 # exclusions (tools/coverage/exclusions.txt) is below COVERAGE_MIN_BRANCHES.
 # Hypothesis is seeded, so that every run takes the same examples.
-COVERAGE_MIN_BRANCHES := 84.7
+COVERAGE_MIN_BRANCHES := 85.0
 COVERAGE_VENV := build/coverage-venv
 .PHONY: coverage
 $(COVERAGE_VENV)/.installed: tools/coverage/requirements.txt

@@ -99,6 +99,19 @@ def per_folder(summary_path):
     return totals
 
 
+def print_files(summary_path):
+    """Lines and branches of each file, the least-taken branches first."""
+    files = json.loads(summary_path.read_text(encoding="utf-8"))["files"]
+    files.sort(key=lambda entry: (percent(entry["branch_covered"], entry["branch_total"]), entry["filename"]))
+    width = max(len(entry["filename"]) for entry in files)
+    print(f"{'file':<{width}}  {'lines':>17}  {'branches':>17}")
+    for entry in files:
+        lines = f"{entry['line_covered']}/{entry['line_total']} {percent(entry['line_covered'], entry['line_total']):5.1f} %"
+        branches = (f"{entry['branch_covered']}/{entry['branch_total']}"
+                    f" {percent(entry['branch_covered'], entry['branch_total']):5.1f} %")
+        print(f"{entry['filename']:<{width}}  {lines:>17}  {branches:>17}")
+
+
 def percent(taken, total):
     return 100.0 * taken / total if total else 100.0
 
@@ -143,16 +156,19 @@ def main():
         sys.exit("gcovr failed on the raw data")
     exclusions = read_exclusions(options.exclusions)
     listed = apply_exclusions(tracefile, exclusions)
+    # The lines of each file with an untaken branch: build/coverage/untaken.txt.
+    untaken = build / "untaken.txt"
     report = gcovr("--merge-lines", "-a", str(tracefile), "--txt-metric", "branch", "--sort", "uncovered-percent",
-                   "--json-summary", str(summary), "--html-details", str(html / "index.html"))
+                   "--txt", str(untaken), "--json-summary", str(summary), "--html-details", str(html / "index.html"))
     if report.returncode:
         sys.exit("gcovr failed on the tracefile")
 
+    print_files(summary)
     print()
     print_folders("coverage, every branch:", per_folder(raw_summary))
     branches = print_folders(f"coverage, throw and unreachable branches and the {len(exclusions)}"
                              f" listed lines ({listed} branches) left out:", per_folder(summary))
-    print(f"HTML report: {html / 'index.html'}")
+    print(f"HTML report: {html / 'index.html'}; the lines of each file with an untaken branch: {untaken}")
     if branches < options.min_branches:
         print(f"branch coverage {branches:.1f} % is below the gate's {options.min_branches} %", file=sys.stderr)
         sys.exit(1)
