@@ -41,7 +41,7 @@ else:
 """ % (SEED, ESTIMATE)
 
 # Only the instructions inside these functions are counted.
-COUNTED = {"estimate": "tarvel::Tarvel_Percentage(_object*, _object* const*, long, _object*)",
+COUNTED = {"estimate": "tarvel::*Tarvel_Percentage(_object*, _object* const*, long, _object*)",
            "floor": "deque_extend"}
 
 
