@@ -4,6 +4,7 @@
 #include <span>
 
 #include "common/error.hpp"
+#include "common/module_state.hpp"
 #include "common/names.hpp"
 #include "common/ref.hpp"
 #include "common/traceback.hpp"
@@ -119,17 +120,21 @@ ModuleFrame::ExecStart ModuleFrame::begin_exec(PyObject* module) noexcept
         return ExecStart::refused;
     }
     module_ = Ref::borrow(module).release();
-    globals_ = PyModule_GetDict(module);
-    set_traceback_globals(globals_);
+    PyObject* globals = PyModule_GetDict(module);
+    module_state.globals = globals;
     added_to_sys_modules_ = false;
 
     PyObject* builtins = interpreter_builtins();
-    if (builtins == nullptr || PyDict_SetItemString(globals_, "__builtins__", builtins) < 0) return ExecStart::failed;
+    if (builtins == nullptr || PyDict_SetItemString(globals, "__builtins__", builtins) < 0) return ExecStart::failed;
     // The module's code keeps the builtins of this step, as the functions of
     // a module body keep theirs: a later change of __builtins__ is not seen.
     const bool is_module = PyModule_Check(builtins);
-    builtins_ = Ref::borrow(is_module ? PyModule_GetDict(builtins) : builtins).release();
-    set_builtins(builtins_, is_module ? builtins : nullptr);
+    module_state.builtins = Ref::borrow(is_module ? PyModule_GetDict(builtins) : builtins).release();
+    module_state.interpreter_functions = nullptr;
+    if (is_module) {
+        if (PyModuleDef* definition = PyModule_GetDef(builtins)) module_state.interpreter_functions = definition->m_methods;
+        else PyErr_Clear();
+    }
 
     PyObject* modules = PyImport_GetModuleDict();  // borrowed
     Ref key = Ref::steal(PyUnicode_FromString(name_));
@@ -162,7 +167,7 @@ int ModuleFrame::exec(PyObject* module, void (*body)(PyObject* globals)) noexcep
     }
     if (run_translating([&] {
             Name::intern_all();
-            body(globals_);
+            body(module_state.globals);
         })) {
         return 0;
     }
@@ -171,11 +176,11 @@ int ModuleFrame::exec(PyObject* module, void (*body)(PyObject* globals)) noexcep
 
 PyObject* ModuleFrame::require_globals() const
 {
-    if (globals_ == nullptr) {
+    if (module_state.globals == nullptr) {
         PyErr_Format(PyExc_RuntimeError, "module '%s' is not initialised", name_);
         throw_python_error();
     }
-    return globals_;
+    return module_state.globals;
 }
 
 void ModuleFrame::import_all(PyObject* globals, const Import* imports, std::size_t count) const
@@ -231,12 +236,9 @@ int ModuleFrame::fail_exec() noexcept
         PyErr_SetRaisedException(pending.release());
     }
     Ref forgotten = Ref::steal(module_);
-    Ref forgotten_builtins = Ref::steal(builtins_);
+    Ref forgotten_builtins = Ref::steal(module_state.builtins);
     module_ = nullptr;
-    globals_ = nullptr;
-    builtins_ = nullptr;
-    set_builtins(nullptr, nullptr);
-    set_traceback_globals(nullptr);
+    module_state = ModuleState{};
     added_to_sys_modules_ = false;
     return -1;
 }

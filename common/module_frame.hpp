@@ -83,8 +83,6 @@ private:
     int line_;
     std::atomic<bool> claimed_{false};  // by the owner interpreter, which then carries the mark
     PyObject* module_ = nullptr;   // strong; kept for the process once initialised
-    PyObject* globals_ = nullptr;  // borrowed from module_
-    PyObject* builtins_ = nullptr; // strong: the dictionary of the __builtins__ set by exec, kept with module_
     bool added_to_sys_modules_ = false;
     void* dropped_state_ = nullptr;  // module_'s state block before the last re-import
 };

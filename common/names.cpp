@@ -2,11 +2,10 @@
 
 #include <cstring>
 
+#include "common/module_state.hpp"
+
 namespace common {
 namespace {
-
-PyObject* module_builtins = nullptr;              // borrowed from the module frame
-const PyMethodDef* interpreter_functions = nullptr;  // the builtins module's own table, static in the interpreter
 
 Ref found_in(Handle namespace_dict, Name& name)
 {
@@ -28,18 +27,9 @@ void Name::intern_all()
     for (const Name* name = registered_; name != nullptr; name = name->next_) name->get();
 }
 
-void set_builtins(PyObject* dictionary, PyObject* builtins_module) noexcept
-{
-    module_builtins = dictionary;
-    interpreter_functions = nullptr;
-    if (builtins_module == nullptr) return;
-    if (PyModuleDef* definition = PyModule_GetDef(builtins_module)) interpreter_functions = definition->m_methods;
-    else PyErr_Clear();
-}
-
 Handle builtins_namespace()
 {
-    if (module_builtins != nullptr) return module_builtins;
+    if (module_state.builtins != nullptr) return module_state.builtins;
     // A module without a frame (the test probe): the running code's.
     PyObject* builtins = PyEval_GetBuiltins();  // borrowed
     if (builtins == nullptr) {
@@ -53,6 +43,7 @@ Handle builtins_namespace()
 // method table, which no function made elsewhere points at.
 bool is_interpreter_builtin(PyObject* value, const Name& name) noexcept
 {
+    const PyMethodDef* interpreter_functions = module_state.interpreter_functions;
     if (value == nullptr || interpreter_functions == nullptr || !PyCFunction_Check(value)) return false;
     const PyMethodDef* method = reinterpret_cast<PyCFunctionObject*>(value)->m_ml;
     for (const PyMethodDef* entry = interpreter_functions; entry->ml_name != nullptr; ++entry) {

@@ -69,11 +69,6 @@ inline Name append{"append"};
 inline Name close{"close"};
 }  // namespace names
 
-// The module's builtins: `dictionary` (borrowed; the module frame holds it
-// for the process) and the builtins module whose own functions are the
-// interpreter's (borrowed, or nullptr when unknown). Both nullptr: forgotten.
-void set_builtins(PyObject* dictionary, PyObject* builtins_module) noexcept;
-
 // The module's builtins dictionary (borrowed); in a module without a frame,
 // the running code's.
 Handle builtins_namespace();

@@ -2,14 +2,10 @@
 
 #include <frameobject.h>  // PyFrame_New
 
+#include "common/module_state.hpp"
 #include "common/ref.hpp"
 
 namespace common {
-namespace {
-PyObject* traceback_globals = nullptr;  // borrowed from the module kept for the process
-}
-
-void set_traceback_globals(PyObject* globals) noexcept { traceback_globals = globals; }
 
 void add_traceback_entry(const TracebackSite& site) noexcept
 {
@@ -17,7 +13,8 @@ void add_traceback_entry(const TracebackSite& site) noexcept
     Ref pending = Ref::steal(PyErr_GetRaisedException());
     if (!pending) return;
 
-    Ref globals = Ref::borrow(traceback_globals);
+    // The module's namespace; before there is one, a dict of its own.
+    Ref globals = Ref::borrow(module_state.globals);
     if (!globals) globals = Ref::steal(PyDict_New());
     Ref code, frame;
     if (globals) code = Ref::steal(reinterpret_cast<PyObject*>(PyCode_NewEmpty(site.file, site.name, site.line)));

@@ -13,10 +13,6 @@ struct TracebackSite {
     int line;
 };
 
-// The namespace that the entries' frames use as their globals (the module's
-// dictionary); without one the interpreter's builtins stand in.
-void set_traceback_globals(PyObject* globals) noexcept;
-
 // Adds one entry to the pending exception's traceback. Never fails: if the
 // entry cannot be made, the original exception stays set unchanged.
 void add_traceback_entry(const TracebackSite& site) noexcept;
