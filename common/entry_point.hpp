@@ -58,11 +58,16 @@ private:
 #endif
 
 // The build has the compiler write source paths from the repository root
-// (strategy/selection/dozens.cpp), so that a traceback points at the file in
-// any checkout; an absolute path means the build lost that setting.
+// with forward slashes (strategy/selection/dozens.cpp), so that a traceback
+// names the file alike in any checkout and on either platform; an absolute
+// path or a backslash means the build lost that setting.
 constexpr bool is_repository_path(const char* path) noexcept
 {
-    return path[0] != '\0' && path[0] != '/' && path[0] != '\\' && path[1] != ':';
+    if (path[0] == '\0' || path[0] == '/' || path[1] == ':') return false;
+    for (const char* c = path; *c != '\0'; ++c) {
+        if (*c == '\\') return false;
+    }
+    return true;
 }
 
 // "get_dozen" of "Tarvel.get_dozen": the name the calling errors use.
