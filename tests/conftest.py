@@ -40,6 +40,19 @@ def pytest_report_header(config):
     """Which files of the modules this run tests, found as an import would
     find them, without importing them (the installer patches files when
     imported)."""
+    return _files_under_test()
+
+
+@pytest.hookimpl(trylast=True)
+def pytest_sessionstart(session):
+    # -q leaves the header out, but not what the run tests.
+    reporter = session.config.pluginmanager.get_plugin("terminalreporter")
+    if reporter and not reporter.showheader and not reporter.no_header:
+        for line in _files_under_test():
+            reporter.write_line(line)
+
+
+def _files_under_test():
     lines = []
     for name in MODULES:
         spec = importlib.util.find_spec(name)
