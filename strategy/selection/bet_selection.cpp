@@ -181,8 +181,11 @@ Ref dozens_for(Handle casino, Handle table, Handle code, Handle results, Handle 
         if (answer.settled()) break;
     }
     Ref dozens = decided_pair(option, answer);
-    // The reads came newest first; the history runs oldest first.
-    Ref oldest_first = check(PySequence_List(results));
+    // The reads came newest first; the history runs oldest first. A list is
+    // copied by slicing, as list() copies it: 3.12's list() keeps a reference
+    // to the list it copies when it cannot allocate the copy's items.
+    Ref oldest_first = check(PyList_CheckExact(results.get()) ? PyList_GetSlice(results, 0, PY_SSIZE_T_MAX)
+                                                              : PySequence_List(results));
     check_status(PyList_Reverse(oldest_first.get()));
     return selection(dozens, false, oldest_first);
 }
