@@ -200,10 +200,19 @@ void replace_contents(PyObject* file_path, PyObject* pieces)
 
     Ref descriptor = item(made.get(), 0);
     Ref temporary = item(made.get(), 1);
+    // The copy's path as the file system takes it, made while there is
+    // memory: os.remove given it allocates nothing, so that a copy is not
+    // left behind when its removal by name fails for want of memory.
+    Ref encoded_temporary = Ref::steal(PyUnicode_EncodeFSDefault(temporary.get()));
+    if (!encoded_temporary) PyErr_Clear();
     // The temporary copy is gone afterwards; a failed removal is not the
     // rewrite's error.
     const auto remove_temporary = [&] {
         Ref removed = Ref::steal(PyObject_CallMethodOneArg(os.get(), names::remove.get(), temporary.get()));
+        if (!removed && encoded_temporary && PyErr_ExceptionMatches(PyExc_MemoryError)) {
+            PyErr_Clear();
+            removed = Ref::steal(PyObject_CallMethodOneArg(os.get(), names::remove.get(), encoded_temporary.get()));
+        }
         if (!removed) PyErr_Clear();
     };
     // The copy gets the original's owner, group and permission bits (the
