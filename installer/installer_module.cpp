@@ -100,14 +100,17 @@ void set_paths(PyObject* globals)
 }
 
 // Whether the file's text holds `code` already. A file that cannot be read
-// counts as not holding it: the step then runs and reports the failure.
+// or decoded (OSError, ValueError) counts as not holding it: the step then
+// runs and reports the failure. Any other error is the body's: a check that
+// failed for want of memory must not count as "not there", or installing
+// again would insert the text a second time.
 bool already_holds(PyObject* file_path, PyObject* code)
 {
     bool holds = false;
     if (common::run_translating([&] { holds = check_status(PySequence_Contains(read_text(file_path).get(), code)) == 1; })) {
         return holds;
     }
-    if (!PyErr_ExceptionMatches(PyExc_Exception)) common::throw_python_error();
+    if (!PyErr_ExceptionMatches(PyExc_OSError) && !PyErr_ExceptionMatches(PyExc_ValueError)) common::throw_python_error();
     PyErr_Clear();
     return false;
 }
