@@ -1,15 +1,21 @@
-"""Every allocation of a representative call of every entry point made to
-fail in turn: alone, and every allocation from it on (allocation_sweep.py
-says what each point is held to).
+"""Every allocation of a representative call of every entry point, and of
+the import of both modules, made to fail in turn: alone, and every
+allocation from it on (allocation_sweep.py says what each point is held to
+and how the harness keeps its own allocations out of the way).
 
 The failures land wherever the call allocates: in the module's own code, in
 the host's fakes it calls (their MemoryError is accepted like the module's),
 and in CPython's own code it calls, whose errors other than MemoryError are
 accepted only with an innermost traceback entry in the standard library
-(json, os, tempfile's Python code) or one of CPython's C-level messages.
-Over the two sweeps of a case the interpreter's live blocks must come back
-(under PYTHONMALLOC=malloc, the sanitizer run, the interpreter counts none,
-and that half is skipped).
+(os.environ.get's SystemError "error return without exception set") or one
+of CPython's C-level messages (io's "can't allocate read lock"). The hosts
+make no function while a fault is set (CPython 3.12 crashes when that
+allocation fails) and hardly allocate, so that the points are the module's.
+
+Leaks: each case is swept once more and the interpreter's live blocks must
+come back (none for the calls that open no file, see OPENS_FILES). Under
+PYTHONMALLOC=malloc (the sanitizer run) the interpreter counts no blocks:
+that half is skipped there, and the sweeps take every STRIDE-th point.
 """
 
 import builtins
@@ -41,8 +47,8 @@ from scripted_run import Falsy, Truthy, fresh_text
 pytestmark = pytest.mark.skipif(_testcapi is None, reason=NO_TESTCAPI)
 
 # Under the sanitizers every allocation costs several times more: every
-# STRIDE-th point of the costly calls is swept there.
-STRIDE = 5 if SANITIZED else 1
+# STRIDE-th point is swept there.
+STRIDE = 3 if SANITIZED else 1
 COUNTS_BLOCKS = sys.getallocatedblocks() > 0     # 0 under PYTHONMALLOC=malloc
 # Live blocks a repeat of a case's two sweeps may leave. CPython's own io
 # keeps one now and then when its allocations fail from some point on: a
@@ -98,7 +104,13 @@ class PartialFakeModule(FakeModule):
 
 def pure(name, *args):
     def make(context):
-        return Call(getattr(Tarvel, name), args, arguments={f"argument {i}": a for i, a in enumerate(args)})
+        given = repr(args)
+
+        def left(outcome):
+            return None if repr(args) == given else f"the arguments are now {args!r}"
+
+        return Call(getattr(Tarvel, name), args, arguments={f"argument {i}": a for i, a in enumerate(args)},
+                    left=left)
     return make
 
 
@@ -351,8 +363,12 @@ def live_run(settings):
                 return f"host call {at} is {names[at:at + 2]}, the clean run's {expected[at:at + 2]}"
             if outcome == "answered" and names != expected:
                 return f"answered after {len(names)} host calls, the clean run {len(expected)}"
-            if host.written and host.settings_file.read_text() == "" and "settings read" not in names:
-                return "the settings file was emptied before the run read it"
+            if host.written:
+                text = host.settings_file.read_text()
+                if text not in ("", host.settings):
+                    return f"the settings file holds {text!r}"
+                if text == "" and "settings read" not in names:
+                    return "the settings file was emptied before the run read it"
             return None
 
         return Call(Tarvel.Tarvel_Strategy, tuple(given.values()), arguments=given, reset=host.reset, left=left)
@@ -525,7 +541,8 @@ def test_every_allocation_of_a_call_may_fail(case, monkeypatch, tmp_path, instal
         call.close()
     for mode, summary in figures:
         record_figure(f"allocation sweep, {case}, {mode}", summary,
-                      f"{seconds:.1f} s for both" + (f", a stride of {STRIDE}" if STRIDE > 1 else ""))
+                      f"{seconds:.1f} s for both" + (f", a stride of {STRIDE}" if STRIDE > 1 else "") +
+                      ("" if COUNTS_BLOCKS else "; leaks not counted: PYTHONMALLOC=malloc counts no blocks"))
 
 
 # ---- the imports ------------------------------------------------------------------
