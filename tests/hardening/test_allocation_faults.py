@@ -424,7 +424,8 @@ def installer_operation(operation):
             if others and not unremovable_copy(call, folder, others, kept):
                 return f"left beside the page: {others}"
             lines = printed.lines
-            call.kind = "printed its error, the page as it was" if lines else None
+            call.kind = ("left a copy no code could remove" if others else
+                         "printed its error, the page as it was" if lines else None)
             if outcome == "answered":
                 if lines and now != PAGE:
                     return f"printed {lines} after patching the page"
