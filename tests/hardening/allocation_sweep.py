@@ -105,7 +105,8 @@ def attempt(function, args, start, stop, probes, slots):
 
 def allocate(count):
     """At least `count` allocations (the iterators, then `count` objects, each
-    freed at once), so that a fault the call did not reach is met here."""
+    freed at once), so that a fault the call did not reach is met here. A
+    deque of maxlen 0 only consumes: it allocates no block of its own."""
     collections.deque(map(object.__new__, itertools.repeat(object, count)), maxlen=0)
 
 
