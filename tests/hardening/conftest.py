@@ -14,21 +14,3 @@ def pytest_terminal_summary(terminalreporter):
     terminalreporter.section("hardening figures")
     for label, value, detail in FIGURES:
         terminalreporter.write_line(f"{label}: {value}" + (f" ({detail})" if detail else ""))
-
-
-import importlib  # noqa: E402
-
-import pytest  # noqa: E402
-
-
-@pytest.fixture(scope="session")
-def installer(tmp_path_factory):
-    """Add_strategy_Tarvel in this process; its body, run on import, found no
-    files to patch (or had run already for the installer's own tests)."""
-    if "Add_strategy_Tarvel" not in sys.modules:
-        sys._MEIPASS = str(tmp_path_factory.mktemp("empty_unpack_dir"))
-        try:
-            importlib.import_module("Add_strategy_Tarvel")
-        finally:
-            del sys._MEIPASS
-    return sys.modules["Add_strategy_Tarvel"]
