@@ -133,7 +133,7 @@ coverage: venv $(COVERAGE_VENV)/.installed
 	  -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="--coverage -O0 -g -DNDEBUG" >/dev/null
 	$(VENV)/bin/ninja -C build/coverage >/dev/null
 	find build/coverage -name '*.gcda' -delete
-	tools/with_display env TARVEL_BUILD_DIR=build/coverage TARVEL_PROBE_DIR=build/coverage/probes \
+	tools/with_display env TARVEL_BUILD_DIR=build/coverage TARVEL_PROBE_DIR=build/coverage/probes TARVEL_COVERAGE=1 \
 	  $(VPY) -m pytest -q -p no:cacheprovider --hypothesis-seed=0 tests
 	$(COVERAGE_VENV)/bin/python tools/coverage/report.py --build build/coverage --min-branches $(COVERAGE_MIN_BRANCHES)
 

@@ -21,6 +21,7 @@ outcomes and the problems.
 """
 
 import _imp
+import ctypes
 import importlib
 import json
 import os
@@ -140,6 +141,20 @@ def import_once(module, step, k, stop, probes, page, clean_page, unpack=None):
     return report
 
 
+def leave_grandchild(code):
+    """Ends the forked grandchild without the interpreter's finalization,
+    which belongs to the child it was forked from. Under `make coverage`
+    (TARVEL_COVERAGE set) it ends through the C library's exit instead of
+    _exit, so that the coverage build's counters of the faulted import are
+    written: each module writes them from its destructor, which _exit skips.
+    Nothing else runs there: the modules' static objects hold no Python
+    object and have no destructor of their own to run."""
+    sys.stdout.flush()
+    if os.environ.get("TARVEL_COVERAGE"):
+        ctypes.CDLL(None).exit(code)
+    os._exit(code)
+
+
 def run_forked(module, step, k, stop, probes, page, clean_page, unpack=None):
     """import_once in a forked grandchild; its report, or a problem's."""
     read_end, write_end = os.pipe()
@@ -156,7 +171,7 @@ def run_forked(module, step, k, stop, probes, page, clean_page, unpack=None):
             code = 1
         with os.fdopen(write_end, "w") as pipe:
             pipe.write(text)
-        os._exit(code)
+        leave_grandchild(code)
     os.close(write_end)
     chunks = []
     deadline = time.monotonic() + GRANDCHILD_SECONDS

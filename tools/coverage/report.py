@@ -61,6 +61,15 @@ def read_exclusions(path):
     return entries
 
 
+def drop_throw_branches(tracefile):
+    """Drops the compiler's exception-handling edges (marked `throw`)."""
+    data = json.loads(tracefile.read_text(encoding="utf-8"))
+    for entry in data["files"]:
+        for line in entry["lines"]:
+            line["branches"] = [branch for branch in line["branches"] if not branch["throw"]]
+    tracefile.write_text(json.dumps(data), encoding="utf-8")
+
+
 def apply_exclusions(tracefile, exclusions):
     """Drops the branches of every listed line; every entry must still name
     a line with branches (a stale entry fails the report)."""
@@ -150,10 +159,15 @@ def main():
     # Every branch, no exclusion at all.
     if gcovr(*common, "--no-markers", "--merge-lines", "--json-summary", str(raw_summary), *objects).returncode:
         sys.exit("gcovr failed on the raw data")
-    # The throw and unreachable branches set aside, then the listed lines.
-    if gcovr(*common, "--exclude-throw-branches", "--exclude-unreachable-branches",
-             "--json", str(tracefile), *objects).returncode:
+    # The unreachable branches set aside by gcovr, then the throw branches
+    # here, once the object folders are merged. gcov's text report marks an
+    # edge as a throw only on a line that ran, and gcovr applies
+    # --exclude-throw-branches to each folder before it merges them: a line
+    # of common/ that one module never ran would keep its exception edges as
+    # branches. The merge joins the marks of every folder.
+    if gcovr(*common, "--exclude-unreachable-branches", "--json", str(tracefile), *objects).returncode:
         sys.exit("gcovr failed on the raw data")
+    drop_throw_branches(tracefile)
     exclusions = read_exclusions(options.exclusions)
     listed = apply_exclusions(tracefile, exclusions)
     # The lines of each file with an untaken branch: build/coverage/untaken.txt.
