@@ -120,7 +120,7 @@ test-asan: venv
 # HTML in build/coverage/html). Fails when branch coverage after the
 # exclusions (tools/coverage/exclusions.txt) is below COVERAGE_MIN_BRANCHES.
 # Hypothesis is seeded, so that every run takes the same examples.
-COVERAGE_MIN_BRANCHES := 85.0
+COVERAGE_MIN_BRANCHES := 100.0
 COVERAGE_VENV := build/coverage-venv
 .PHONY: coverage
 $(COVERAGE_VENV)/.installed: tools/coverage/requirements.txt

@@ -3,6 +3,7 @@
 
 #include <Python.h>
 
+#include <type_traits>
 #include <utility>
 
 #include "common/error.hpp"
@@ -10,6 +11,24 @@
 #include "common/ref.hpp"
 
 namespace common {
+
+// The block itself, one function for every body: the body comes as a plain
+// function and its object. (A template per body would compile each error
+// path once for each caller, most of them with bodies that cannot fail.)
+inline void run_with_open(Handle path, Handle mode, void (*run_body)(void*, Handle), void* body)
+{
+    Ref opener = builtin(names::open);
+    Ref file = mode.get() == nullptr ? call(opener, path) : call(opener, path, mode);
+    if (run_translating([&] { run_body(body, Handle(file)); })) {
+        call_method(file, names::close);
+        return;
+    }
+    Ref body_error = Ref::steal(PyErr_GetRaisedException());
+    Ref closed = Ref::steal(PyObject_CallMethodNoArgs(file.get(), names::close.get()));
+    if (!closed) raise_in_context_of(std::move(body_error));
+    PyErr_SetRaisedException(body_error.release());
+    throw_python_error();
+}
 
 // with open(path[, mode]) as file: body(file)
 //
@@ -20,17 +39,10 @@ namespace common {
 template <class Body>
 void with_open(Handle path, Handle mode, Body&& body)
 {
-    Ref opener = builtin(names::open);
-    Ref file = mode.get() == nullptr ? call(opener, path) : call(opener, path, mode);
-    if (run_translating([&] { body(Handle(file)); })) {
-        call_method(file, names::close);
-        return;
-    }
-    Ref body_error = Ref::steal(PyErr_GetRaisedException());
-    Ref closed = Ref::steal(PyObject_CallMethodNoArgs(file.get(), names::close.get()));
-    if (!closed) raise_in_context_of(std::move(body_error));
-    PyErr_SetRaisedException(body_error.release());
-    throw_python_error();
+    using BodyType = std::remove_reference_t<Body>;
+    run_with_open(
+        path, mode, [](void* given, Handle file) { (*static_cast<BodyType*>(given))(file); },
+        const_cast<void*>(static_cast<const void*>(&body)));
 }
 
 }  // namespace common

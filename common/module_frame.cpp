@@ -125,15 +125,16 @@ ModuleFrame::ExecStart ModuleFrame::begin_exec(PyObject* module) noexcept
     added_to_sys_modules_ = false;
 
     PyObject* builtins = interpreter_builtins();
-    if (builtins == nullptr || PyDict_SetItemString(globals, "__builtins__", builtins) < 0) return ExecStart::failed;
+    if (builtins == nullptr) return ExecStart::failed;
+    if (PyDict_SetItemString(globals, "__builtins__", builtins) < 0) return ExecStart::failed;
     // The module's code keeps the builtins of this step, as the functions of
     // a module body keep theirs: a later change of __builtins__ is not seen.
     const bool is_module = PyModule_Check(builtins);
     module_state.builtins = Ref::borrow(is_module ? PyModule_GetDict(builtins) : builtins).release();
     module_state.interpreter_functions = nullptr;
+    // A module made without a definition has none, and no error is set.
     if (is_module) {
         if (PyModuleDef* definition = PyModule_GetDef(builtins)) module_state.interpreter_functions = definition->m_methods;
-        else PyErr_Clear();
     }
 
     PyObject* modules = PyImport_GetModuleDict();  // borrowed
@@ -150,8 +151,10 @@ ModuleFrame::ExecStart ModuleFrame::begin_exec(PyObject* module) noexcept
 
 void ModuleFrame::free_dropped_state() noexcept
 {
+    // A dropped block is only ever recorded for module_ (create), and it is
+    // cleared before module_ is forgotten (fail_exec).
     if (dropped_state_ == nullptr) return;
-    if (module_ != nullptr && PyModule_GetState(module_) == dropped_state_) return;  // still its own
+    if (PyModule_GetState(module_) == dropped_state_) return;  // still its own
     PyMem_Free(dropped_state_);
     dropped_state_ = nullptr;
 }
@@ -159,12 +162,10 @@ void ModuleFrame::free_dropped_state() noexcept
 int ModuleFrame::exec(PyObject* module, void (*body)(PyObject* globals)) noexcept
 {
     free_dropped_state();
-    switch (begin_exec(module)) {
-    case ExecStart::already_done: return 0;
-    case ExecStart::refused: return -1;
-    case ExecStart::failed: return fail_exec();
-    case ExecStart::run_body: break;
-    }
+    const ExecStart start = begin_exec(module);
+    if (start == ExecStart::already_done) return 0;
+    if (start == ExecStart::refused) return -1;
+    if (start == ExecStart::failed) return fail_exec();
     if (run_translating([&] {
             Name::intern_all();
             body(module_state.globals);

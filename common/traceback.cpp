@@ -11,7 +11,7 @@ void add_traceback_entry(const TracebackSite& site) noexcept
 {
     // Building the frame must neither see nor clobber the pending exception.
     Ref pending = Ref::steal(PyErr_GetRaisedException());
-    if (!pending) return;
+    if (!pending) return;  // no exception to add the entry to; every caller has one set
 
     // The module's namespace; before there is one, a dict of its own.
     Ref globals = Ref::borrow(module_state.globals);

@@ -16,8 +16,11 @@ void unpack_into(Handle value, Ref* targets, Py_ssize_t count)
 
     Ref iterator = Ref::steal(PyObject_GetIter(value));
     if (!iterator) {
+        // The interpreter's own test also asks whether the value is a
+        // sequence; without tp_iter, PyObject_GetIter iterates a sequence by
+        // its items and raises a TypeError only for one that is none.
         PyTypeObject* type = Py_TYPE(value.get());
-        if (PyErr_ExceptionMatches(PyExc_TypeError) && type->tp_iter == nullptr && !PySequence_Check(value)) {
+        if (PyErr_ExceptionMatches(PyExc_TypeError) && type->tp_iter == nullptr) {
             PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object", type->tp_name);
         }
         throw_python_error();

@@ -119,7 +119,7 @@ struct Step {
     Name& operation;
     Name& file_path;
     Name& code;
-    std::string anchor;
+    std::string_view anchor;
 };
 
 void install(std::array<Step, 4>& steps)
@@ -140,13 +140,12 @@ void run_body(PyObject* globals)
     set_texts(globals);
     set_paths(globals);
 
+    const std::string option_form_anchor = ui_texts::indented(ui_texts::option_form_anchor);
     std::array<Step, 4> steps{{
-        {names::add_code_after_line, names::file_path_html, names::code1, std::string(ui_texts::strategy_entry_anchor)},
-        {names::add_code_after_two_lines, names::file_path_html, names::code2,
-         ui_texts::indented(ui_texts::option_form_anchor)},
-        {names::add_code_after_line, names::file_path_js, names::code3, std::string(ui_texts::startup_call_anchor)},
-        {names::add_code_after_three_lines, names::file_path_js, names::code4,
-         std::string(ui_texts::toggle_function_anchor)},
+        {names::add_code_after_line, names::file_path_html, names::code1, ui_texts::strategy_entry_anchor},
+        {names::add_code_after_two_lines, names::file_path_html, names::code2, option_form_anchor},
+        {names::add_code_after_line, names::file_path_js, names::code3, ui_texts::startup_call_anchor},
+        {names::add_code_after_three_lines, names::file_path_js, names::code4, ui_texts::toggle_function_anchor},
     }};
     install(steps);
 }

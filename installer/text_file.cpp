@@ -220,11 +220,11 @@ void replace_contents(PyObject* file_path, PyObject* pieces)
     // place.
     const auto swap = [&] {
         Ref copy_status = call_method(os, names::stat, temporary);
+        Ref copy_uid = get_attribute(copy_status, names::st_uid);
+        Ref copy_gid = get_attribute(copy_status, names::st_gid);
         Ref uid = get_attribute(original, names::st_uid);
         Ref gid = get_attribute(original, names::st_gid);
-        if (!equal(get_attribute(copy_status, names::st_uid), uid) || !equal(get_attribute(copy_status, names::st_gid), gid)) {
-            call_method(os, names::chown, temporary, uid, gid);
-        }
+        if (!equal(copy_uid, uid) || !equal(copy_gid, gid)) call_method(os, names::chown, temporary, uid, gid);
         Ref mask = check(PyLong_FromLong(07777));
         Ref permission_bits = check(PyNumber_And(get_attribute(original, names::st_mode).get(), mask.get()));
         call_method(os, names::chmod, temporary, permission_bits);

@@ -2,6 +2,8 @@
 
 namespace tarvel::rules {
 
+template Ref balance_after_win<Objects>(Handle balance, Handle stake);
+
 void refuse_stake(Handle base_unit, Handle stake)
 {
     PyErr_Format(PyExc_ValueError, "base_unit %R gives a stake per spin of %R; it must be greater than 0",

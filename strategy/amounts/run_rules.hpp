@@ -80,7 +80,9 @@ template <class A, class Refuse>
 typename A::Value balance_after_stake(typename A::Arg balance, typename A::Arg stake, Refuse&& refuse)
 {
     typename A::Value after = A::round2(A::subtract(balance, stake));
-    if (A::equal(after, balance)) refuse();
+    if (A::equal(after, balance)) {
+        refuse();  // raises: never returns here
+    }
     return after;
 }
 
@@ -94,6 +96,12 @@ typename A::Value balance_after_win(typename A::Arg balance, typename A::Arg sta
 // ---- on objects -------------------------------------------------------------------
 
 using Objects = amount::ObjectArithmetic;
+
+// The win on objects is instantiated once, in run_rules.cpp, for the live
+// run and the simulator both: of a copy in each file that uses it the linker
+// keeps one, and the counters of a dropped copy in a coverage build never
+// move, though the code they stand for runs.
+extern template Ref balance_after_win<Objects>(Handle balance, Handle stake);
 
 // The stake of base_unit, refused with the ValueError when it is not > 0.
 Ref stake_per_spin(Handle base_unit);

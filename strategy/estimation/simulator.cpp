@@ -52,7 +52,9 @@ bool is_backed_dozen(Handle dozen)
         const long value = PyLong_AsLongAndOverflow(dozen, &overflow);
         return overflow == 0 && (value == 1 || value == 2);
     }
-    return common::equal(dozen, common::integer(1)) || common::equal(dozen, common::integer(2));
+    // One comparison a statement: the second is made only when the first is false.
+    if (common::equal(dozen, common::integer(1))) return true;
+    return common::equal(dozen, common::integer(2));
 }
 
 // The module's own get_dozen without a call: ints and floats classify
@@ -126,17 +128,12 @@ struct Bounds {
 };
 
 // The run loop, written once over the arithmetic: from the loop's test
-// (first settling a win when `settle_win`) until the test fails. The
-// course decides, before each test and each win, whether the rest of the
-// run goes on in another arithmetic, and raises the unmoved-balance error.
+// until the test fails. The course decides, before each test and each win,
+// whether the rest of the run goes on in another arithmetic, and raises the
+// unmoved-balance error.
 template <class A, class Course>
-bool play(Wheel& wheel, typename A::Value balance, typename A::Arg stake, const Bounds<A>& bounds, Course& course,
-          bool settle_win)
+bool play(Wheel& wheel, typename A::Value balance, typename A::Arg stake, const Bounds<A>& bounds, Course& course)
 {
-    if (settle_win) {
-        balance = rules::balance_after_win<A>(balance, stake);
-        course.won();
-    }
     for (;;) {
         if constexpr (Course::may_leave) {
             if (course.leaves()) return course.hand_over(wheel, balance, false);
@@ -154,7 +151,9 @@ bool play(Wheel& wheel, typename A::Value balance, typename A::Arg stake, const 
     return rules::reached_goal<A>(balance, bounds.initial_balance, bounds.goal);
 }
 
-// On objects the run stays on objects to its end.
+// On objects the run stays on objects to its end; it begins at the loop's
+// test, first settling a win when `settle_win` (a run handed over between a
+// winning spin and its settlement).
 struct ObjectCourse {
     PyObject* base_unit;
     PyObject* initial_balance;
@@ -169,9 +168,10 @@ struct ObjectCourse {
 bool play_on_objects(Wheel& wheel, Ref balance, Handle stake, const std::array<PyObject*, 4>& amounts,
                      bool settle_win)
 {
+    if (settle_win) balance = rules::balance_after_win<Objects>(balance, stake);
     ObjectCourse course{amounts[0], amounts[1], stake};
     const Bounds<Objects> bounds{amounts[1], amounts[2], amounts[3]};
-    return play<Objects>(wheel, std::move(balance), stake, bounds, course, settle_win);
+    return play<Objects>(wheel, std::move(balance), stake, bounds, course);
 }
 
 // On doubles while round is the interpreter's own: code that a spin, a
@@ -234,7 +234,7 @@ bool Run::reaches_goal() const
         DoubleCourse course(amounts_, stake);
         if (!rules::stake_is_positive<Doubles>(stake)) rules::refuse_stake(amounts_[0], course.stake_object());
         Wheel wheel;
-        return play<Doubles>(wheel, balance, stake, Bounds<Doubles>{initial_balance, goal, max_loss}, course, false);
+        return play<Doubles>(wheel, balance, stake, Bounds<Doubles>{initial_balance, goal, max_loss}, course);
     }
     Ref balance = Objects::round2(amounts_[1]);
     Ref stake = rules::stake_per_spin(amounts_[0]);

@@ -57,11 +57,12 @@ void give_back_watcher() noexcept
 // Whether `key` may be `name`: an answer is kept only for a key that cannot
 // be equal to it. Interned strs are equal only when identical; any other str
 // is compared; anything else may compare equal and counts as a change. The
-// names are made when the module executes, so this only compares.
+// names are made when the module executes, before any of its functions
+// exists, so this only compares.
 bool may_be(PyObject* key, const Name& name) noexcept
 {
     PyObject* wanted = name.made();
-    if (key == nullptr || wanted == nullptr || key == wanted) return true;
+    if (key == nullptr || key == wanted) return true;
     if (!PyUnicode_CheckExact(key)) return true;
     if (PyUnicode_CHECK_INTERNED(key)) return false;
     return PyUnicode_Compare(key, wanted) == 0;
@@ -86,13 +87,14 @@ bool only_exact_str_keys(PyObject* dict) noexcept
 
 struct WatchedBuiltins {
     int watches = 0;            // BuiltinsWatch objects that took the watcher
-    PyObject* dict = nullptr;   // borrowed: the module's builtins, which it keeps for the process
+    PyObject* dict = nullptr;   // borrowed: the module's builtins, which it keeps for the process; NULL when
+                                // watches is 0
 };
 WatchedBuiltins builtins_state;
 
 void builtins_changed(PyDict_WatchEvent event, PyObject* dict, PyObject* key) noexcept
 {
-    if (builtins_state.watches == 0 || dict != builtins_state.dict) return;
+    if (dict != builtins_state.dict) return;  // NULL while no call watches the builtins
     // A key that is no exact str may compare by running code, at every look-up
     // of round; cleared or copied-in entries may be anything.
     const bool keys_to_check
@@ -100,8 +102,9 @@ void builtins_changed(PyDict_WatchEvent event, PyObject* dict, PyObject* key) no
     if (keys_to_check || may_be(key, common::names::round)) amount::round_known_own = false;
 }
 
-// Whether a call in progress other than `self` still reads `dict`.
-bool read_by_another(PyObject* dict, const SpinLookups* self) noexcept;
+// Ends the watch of `dict` unless a call in progress other than `reader`
+// (NULL: the builtins' watch) still reads it.
+void unwatch_unless_read(PyObject* dict, const SpinLookups* reader) noexcept;
 
 }  // namespace
 
@@ -140,7 +143,7 @@ BuiltinsWatch::~BuiltinsWatch()
     Ref pending = Ref::steal(PyErr_GetRaisedException());
     amount::round_known_own = false;
     PyObject* dict = std::exchange(builtins_state.dict, nullptr);
-    if (!read_by_another(dict, nullptr) && PyDict_Unwatch(watcher_id, dict) < 0) PyErr_Clear();
+    unwatch_unless_read(dict, nullptr);
     give_back_watcher();
     PyErr_SetRaisedException(pending.release());
 }
@@ -154,15 +157,13 @@ SpinLookups::SpinLookups() : namespace_(globals())
         unlink();
         return;
     }
-    // A call in progress on the same namespace (an estimate running its
-    // simulations) has kept up with its keys through the watcher: what it
-    // knows holds here too, which spares a look at every key per run.
-    for (SpinLookups* call = next_active_; call != nullptr; call = call->next_active_) {
-        if (call->namespace_ == namespace_) {
-            cacheable(namespace_, call->namespace_keys_);
-            namespace_keys_ = call->namespace_keys_;
-            break;
-        }
+    // A call in progress (an estimate running its simulations) reads the
+    // same namespace, the module's one, and has kept up with its keys
+    // through the watcher: what it knows holds here too, which spares a look
+    // at every key per run.
+    if (SpinLookups* call = next_active_; call != nullptr) {
+        cacheable(namespace_, call->namespace_keys_);
+        namespace_keys_ = call->namespace_keys_;
     }
 }
 
@@ -185,37 +186,32 @@ void SpinLookups::link() noexcept
     active_calls = this;
 }
 
+// Called only while linked. Calls end in the order they began, except
+// calls of two threads, which may end in any order.
 void SpinLookups::unlink() noexcept
 {
-    for (SpinLookups** link = &active_calls; *link != nullptr; link = &(*link)->next_active_) {
-        if (*link == this) {
-            *link = next_active_;
-            break;
-        }
-    }
+    SpinLookups** link = &active_calls;
+    while (*link != this) link = &(*link)->next_active_;
+    *link = next_active_;
     give_back_watcher();
     watching_ = false;
 }
 
 namespace {
 
-bool read_by_another(PyObject* dict, const SpinLookups* self) noexcept
+void unwatch_unless_read(PyObject* dict, const SpinLookups* reader) noexcept
 {
-    if (builtins_state.watches > 0 && builtins_state.dict == dict) return true;
+    if (builtins_state.dict == dict) return;
     for (const SpinLookups* call = active_calls; call != nullptr; call = call->next_active()) {
-        if (call != self && call->reads(dict)) return true;
+        if (call != reader && call->reads(dict)) return;
     }
-    return false;
+    if (PyDict_Unwatch(watcher_id, dict) < 0) PyErr_Clear();
 }
 
 }  // namespace
 
 // A dict stays watched while any call in progress reads it.
-void SpinLookups::unwatch(PyObject* dict) noexcept
-{
-    if (read_by_another(dict, this)) return;
-    if (PyDict_Unwatch(watcher_id, dict) < 0) PyErr_Clear();
-}
+void SpinLookups::unwatch(PyObject* dict) noexcept { unwatch_unless_read(dict, this); }
 
 void SpinLookups::dict_changed(PyDict_WatchEvent event, PyObject* dict, PyObject* key) noexcept
 {
@@ -320,8 +316,8 @@ Ref SpinLookups::spin_wheel_looked_up()
     // the type is looked at at every spin.
     const bool in_watched_dict = percentages_dict_ != nullptr && PyModule_CheckExact(host)
                                  && cacheable(percentages_dict_, percentages_keys_);
-    if (in_watched_dict && spin_wheel_fresh_) return Ref::borrow(spin_wheel_);
-
+    // A fresh spin_wheel_ of an exact module is answered by spin_wheel()
+    // before this is called, so the entry is read again here.
     spin_wheel_fresh_ = false;
     if (in_watched_dict) {
         // A plain module keeps its attributes in its namespace, and the module

@@ -116,9 +116,13 @@ def replaced_from_the_start(name, answer=None, chips=None):
     return install
 
 
+ORIGINAL_RANGE = builtins.range
+
+
 def last_spin_only(numbers):
-    """range(n) of the replaced kind: only the last run of an estimate."""
-    return range(numbers - 1, numbers)
+    """range(n) of the replaced kind: only the last run of an estimate (made
+    by the interpreter's range: the name is the replacement meanwhile)."""
+    return ORIGINAL_RANGE(numbers - 1, numbers)
 
 
 REPLACED = [

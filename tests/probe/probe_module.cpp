@@ -47,6 +47,20 @@ PyObject* probe_round2_floats(PyObject*, PyObject* values)
     });
 }
 
+// A C++ exception other than PythonError out of a function's body:
+// native_throw("bad_alloc") throws std::bad_alloc, anything else an int.
+// The boundary turns them into MemoryError and SystemError.
+const common::TracebackSite native_site{"_tarvel_probe.native_throw", "tests/probe/probe_module.cpp", __LINE__};
+
+PyObject* probe_native_throw(PyObject*, PyObject* kind)
+{
+    return common::guarded_call(native_site, [&]() -> Ref {
+        const int is_bad_alloc = PyUnicode_CompareWithASCIIString(kind, "bad_alloc") == 0;
+        if (is_bad_alloc) throw std::bad_alloc();
+        throw 42;
+    });
+}
+
 // ---- the interrupt timer ------------------------------------------------------
 // A computation that never enters the interpreter holds its lock throughout,
 // so no Python thread can run to interrupt it; a native thread can, since
@@ -195,6 +209,7 @@ PyMethodDef probe_methods[] = {
     {"round2",          probe_round2,          METH_O, nullptr},
     {"round2_floats",   probe_round2_floats,   METH_O, nullptr},
     {"interrupt_after", probe_interrupt_after, METH_O, nullptr},
+    {"native_throw",    probe_native_throw,    METH_O, nullptr},
     {nullptr, nullptr, 0, nullptr}
 };
 

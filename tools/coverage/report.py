@@ -3,10 +3,11 @@ the suite has run (`make coverage`), per file and per folder, with the HTML
 report beside it; fails when branch coverage after the exclusions is below
 --min-branches.
 
-Two figures: every branch gcov counts, and what is left once the branches
-that no test can take are set aside: the compiler's exception-handling
-edges (gcovr's --exclude-throw-branches), the branches of lines without
-code of their own (--exclude-unreachable-branches), and the lines listed in
+Three figures: every branch gcov counts; what is left once the branches
+that no test can take by their kind are set aside: the compiler's
+exception-handling edges (those gcov marks `throw`) and the branches of
+lines without code of their own (gcovr's --exclude-unreachable-branches);
+and, the gated one, that less the lines listed in
 tools/coverage/exclusions.txt, each with its reason. A template's lines are
 counted once, whichever instantiation took them (--merge-lines).
 
@@ -168,8 +169,12 @@ def main():
     if gcovr(*common, "--exclude-unreachable-branches", "--json", str(tracefile), *objects).returncode:
         sys.exit("gcovr failed on the raw data")
     drop_throw_branches(tracefile)
+    # The figure before the listed lines are left out, for the record.
+    unlisted_summary = build / "summary-unlisted.json"
+    if gcovr("--merge-lines", "-a", str(tracefile), "--json-summary", str(unlisted_summary)).returncode:
+        sys.exit("gcovr failed on the tracefile")
     exclusions = read_exclusions(options.exclusions)
-    listed = apply_exclusions(tracefile, exclusions)
+    apply_exclusions(tracefile, exclusions)
     # The lines of each file with an untaken branch: build/coverage/untaken.txt.
     untaken = build / "untaken.txt"
     report = gcovr("--merge-lines", "-a", str(tracefile), "--txt-metric", "branch", "--sort", "uncovered-percent",
@@ -180,8 +185,13 @@ def main():
     print_files(summary)
     print()
     print_folders("coverage, every branch:", per_folder(raw_summary))
+    unlisted = per_folder(unlisted_summary)
+    print_folders("coverage, throw and unreachable branches left out:", unlisted)
+    gated = per_folder(summary)
+    # Counted as the figures count them, a template's line once.
+    listed = sum(row[3] for row in unlisted.values()) - sum(row[3] for row in gated.values())
     branches = print_folders(f"coverage, throw and unreachable branches and the {len(exclusions)}"
-                             f" listed lines ({listed} branches) left out:", per_folder(summary))
+                             f" listed lines ({listed} branches) left out:", gated)
     print(f"HTML report: {html / 'index.html'}; the lines of each file with an untaken branch: {untaken}")
     if branches < options.min_branches:
         print(f"branch coverage {branches:.1f} % is below the gate's {options.min_branches} %", file=sys.stderr)
