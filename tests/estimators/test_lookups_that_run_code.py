@@ -56,12 +56,14 @@ ESTIMATES = {
 }
 
 
-# Each case runs in a fresh interpreter with fixed str hashes: how often a
-# look-up meets the key depends on where the key sits on the name's probe
-# sequence, which the earlier tests of a process (growing and shrinking the
-# namespace) and the hash seed would otherwise decide. Under some layouts,
-# not yet pinned down, the module met the key twice per look-up of
-# Percentages in the namespace, where the rendering met it once.
+# How often one look-up of a name meets the key depends on the dict's own
+# layout: a probe sequence can pass the key's slot twice before it ends at
+# the name. The rendering's namespace and Tarvel's are different dicts, so
+# each count is divided by what one plain look-up (`dict[name]`) of that
+# dict makes: what must agree is the number of look-ups. Each case runs in
+# a fresh interpreter with the hash seed given, so that the layouts, which
+# the str hashes decide, are the same at every run; under seeds 6 and 16 a
+# look-up passes the key twice (in Percentages' dict, in the namespaces).
 CASE = """
     import json, sys
     sys.path[:0] = [{tests!r}, {bench!r}]
@@ -69,25 +71,34 @@ CASE = """
     import reference_estimators as reference
     from test_lookups_that_run_code import ESTIMATES, CountingKey, put_before, seeded_module
 
-    counts, answers = [], []
+    counts, per_look_up, answers = [], [], []
     for namespace in (reference, Tarvel):
         module = seeded_module()
         namespace.Percentages = module
-        put_before(vars(namespace) if {where!r} == "namespace" else vars(module), {name!r}, {name!r} + "'s neighbour")
+        looked_in = vars(namespace) if {where!r} == "namespace" else vars(module)
+        put_before(looked_in, {name!r}, {name!r} + "'s neighbour")
         CountingKey.comparisons = 0
         answers.append(ESTIMATES[{estimate!r}](namespace))
         counts.append(CountingKey.comparisons)
-    print(json.dumps([counts, answers]))
+        CountingKey.comparisons = 0
+        looked_in[{name!r}]
+        per_look_up.append(CountingKey.comparisons)
+    print(json.dumps([counts, per_look_up, answers]))
 """
 
+HASH_SEEDS = ["0", "6", "16"]
 
+
+@pytest.mark.parametrize("hash_seed", HASH_SEEDS)
 @pytest.mark.parametrize("where, name", [("namespace", "get_dozen"), ("namespace", "Percentages"),
                                          ("Percentages", "spin_wheel")])
 @pytest.mark.parametrize("estimate", list(ESTIMATES))
-def test_a_key_that_compares_by_running_code_is_met_at_every_look_up(run_python, where, name, estimate):
+def test_a_key_that_compares_by_running_code_is_met_at_every_look_up(run_python, where, name, estimate, hash_seed):
     code = CASE.format(tests=str(HERE), bench=str(HERE.parents[1] / "bench"), where=where, name=name,
                        estimate=estimate)
-    (expected, got), answers = json.loads(run_python(code, env={"PYTHONHASHSEED": "0"}).stdout)
+    (expected, got), per_look_up, answers = json.loads(run_python(code, env={"PYTHONHASHSEED": hash_seed}).stdout)
+    assert min(per_look_up) > 0, "the key must sit on the name's probe sequence in both dicts"
     assert expected > 0, "the rendering must meet the key"
-    assert got == expected
+    assert expected % per_look_up[0] == 0 and got % per_look_up[1] == 0
+    assert got // per_look_up[1] == expected // per_look_up[0]
     assert answers[0] == answers[1]
