@@ -7,6 +7,7 @@ from pathlib import Path
 import pytest
 
 import Tarvel
+from quick_runs import spins_of
 from scripted_host import ScriptedWheel
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "bench"))
@@ -32,3 +33,11 @@ def reference(monkeypatch):
     for name in ("Percentages", "Kestrune"):
         monkeypatch.setattr(reference_estimators, name, getattr(reference_estimators, name))
     return reference_estimators
+
+
+@pytest.fixture
+def winning_sides(monkeypatch, reference):
+    """Both renderings, each with Percentages winning every spin."""
+    for namespace in (reference, Tarvel):
+        monkeypatch.setattr(namespace, "Percentages", spins_of([5]))
+    return reference, Tarvel

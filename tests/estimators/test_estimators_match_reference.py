@@ -12,6 +12,7 @@ import pytest
 from hypothesis import HealthCheck, given, settings, strategies as st
 
 import Tarvel
+from quick_runs import outcome
 from scripted_host import table_of
 
 try:  # numpy's scalars are numbers a host may well pass
@@ -86,13 +87,6 @@ def run_amounts(draw, spread=20):
         kind = draw(st.sampled_from(KINDS))  # all of one kind, as a host mostly passes them
         return tuple(as_kind(value, kind) for value in amounts)
     return tuple(as_kind(value, draw(st.sampled_from(KINDS))) for value in amounts)
-
-
-def outcome(call):
-    try:
-        return call()
-    except Exception as error:  # the error itself is the outcome to compare
-        return type(error), str(error)
 
 
 def play_runs(module, amounts, seed, runs):

@@ -5,32 +5,11 @@ comparison with the name fails. Tarvel answers (or fails) as the rendering
 does."""
 
 import builtins
-import itertools
 import operator
-import types
 
 import pytest
 
-import Tarvel
-
-QUICK = (1, 10, 1, 2)
-
-
-def outcome(call):
-    try:
-        return call()
-    except Exception as error:  # the same error on both sides
-        return type(error), str(error)
-
-
-@pytest.fixture
-def sides(monkeypatch, reference):
-    """Both renderings, each with Percentages winning every spin."""
-    for namespace in (reference, Tarvel):
-        monkeypatch.setattr(namespace, "Percentages",
-                            types.SimpleNamespace(spin_wheel=itertools.cycle([5]).__next__))
-    return reference, Tarvel
-
+from quick_runs import QUICK, outcome
 
 class FailingNeighbour:
     """A key with the hash of `name` that fails every comparison, once armed."""
@@ -83,10 +62,10 @@ CASES = {
 
 
 @pytest.mark.parametrize("case", list(CASES))
-def test_a_look_up_past_the_namespace_goes_as_in_the_plain_module(sides, monkeypatch, case):
+def test_a_look_up_past_the_namespace_goes_as_in_the_plain_module(winning_sides, monkeypatch, case):
     install, code, expected = CASES[case]
     results = []
-    for namespace in sides:
+    for namespace in winning_sides:
         with monkeypatch.context() as patch:
             install(patch, namespace)
             results.append(outcome(lambda namespace=namespace: eval(code, {"T": namespace, "QUICK": QUICK})))

@@ -9,30 +9,8 @@ import types
 
 import pytest
 
-import Tarvel
+from quick_runs import QUICK, outcome
 from scripted_host import table_of
-
-# One spin a run: 10 - 2 = 8, then 8 + 3 = 11 reaches the goal.
-QUICK = (1, 10, 1, 2)
-
-
-def spins_of(numbers):
-    return types.SimpleNamespace(spin_wheel=itertools.cycle(numbers).__next__)
-
-
-def outcome(call):
-    try:
-        return call()
-    except Exception as error:  # the same error on both sides
-        return type(error), str(error)
-
-
-@pytest.fixture
-def sides(monkeypatch, reference):
-    """Both renderings, each with Percentages winning every spin."""
-    for namespace in (reference, Tarvel):
-        monkeypatch.setattr(namespace, "Percentages", spins_of([5]))
-    return reference, Tarvel
 
 
 # ---- the caller's builtins are not the module's -------------------------------------
@@ -68,9 +46,9 @@ CALLERS = {
 
 
 @pytest.mark.parametrize("caller", list(CALLERS))
-def test_the_module_uses_the_builtins_of_its_execute_step(sides, capsys, caller):
+def test_the_module_uses_the_builtins_of_its_execute_step(winning_sides, capsys, caller):
     results = []
-    for namespace in sides:
+    for namespace in winning_sides:
         recorded = []
         answer = outcome(lambda namespace=namespace, recorded=recorded: CALLERS[caller](namespace, recorded))
         results.append((answer, recorded, capsys.readouterr().out))
@@ -149,9 +127,9 @@ REPLACED = [
 
 
 @pytest.mark.parametrize("name, case, install, code", REPLACED, ids=[row[1] for row in REPLACED])
-def test_a_replaced_builtin_is_called_as_the_plain_module_calls_it(sides, monkeypatch, name, case, install, code):
+def test_a_replaced_builtin_is_called_as_the_plain_module_calls_it(winning_sides, monkeypatch, name, case, install, code):
     results = []
-    for namespace in sides:
+    for namespace in winning_sides:
         record = []
         with monkeypatch.context() as patch:
             install(patch, namespace, record)
