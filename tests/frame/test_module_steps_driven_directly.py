@@ -65,7 +65,7 @@ def test_the_create_step_copies_what_the_spec_has(run_installer_steps):
         except ValueError as error:
             assert str(error) == "no parent here", error
         else:
-            raise AssertionError("the spec's error must leave the create step")
+            raise AssertionError("the ValueError of parent must leave the create step")
     """)
 
 

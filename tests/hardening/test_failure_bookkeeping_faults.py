@@ -56,7 +56,8 @@ def test_a_failed_module_that_cannot_be_removed_from_sys_modules_keeps_the_body_
     # deletion, the entry stays (and is the forgotten module), and the
     # body's error (or a MemoryError in its place) still leaves the step.
     done = run_python(textwrap.dedent(f"""
-        import _imp, _testcapi, collections, importlib.util, itertools, os, sys, types
+        import _imp, _testcapi, importlib.util, os, sys, types
+        import allocation_sweep
         sys._MEIPASS = {str(tmp_path)!r}
         found = importlib.util.find_spec("Add_strategy_Tarvel")
         real_os = sys.modules["os"]
@@ -80,7 +81,7 @@ def test_a_failed_module_that_cannot_be_removed_from_sys_modules_keeps_the_body_
             # Allocations after the step, still under the fault: the first
             # point whose fault only they meet ends the sweep.
             try:
-                collections.deque(map(object.__new__, itertools.repeat(object, 50)), maxlen=0)
+                allocation_sweep.allocate(50)
                 met_after = False
             except MemoryError:
                 met_after = True
@@ -102,17 +103,6 @@ def test_a_failed_module_that_cannot_be_removed_from_sys_modules_keeps_the_body_
     assert done.stdout.splitlines()[-1].startswith("removal failed at"), done.stdout
 
 
-# Allocations after a step, still under the fault: the first point whose
-# fault only they meet ends a sweep. Then the hooks go.
-AFTER_THE_STEP = """
-    try:
-        collections.deque(map(object.__new__, itertools.repeat(object, 50)), maxlen=0)
-        met_after = False
-    except MemoryError:
-        met_after = True
-    _testcapi.remove_mem_hooks()
-"""
-
 # Both dict free lists emptied: the dicts and key tables that the step makes
 # then come from the allocator, which fails them.
 DRAINED = "drained = [{'key': None} for _ in range(200)]"
@@ -126,18 +116,16 @@ def test_the_first_create_step_under_faults_claims_the_interpreter_once(run_pyth
     # with MemoryError until one creates the module; the process is then
     # the owner for good, and its module works.
     done = run_python(textwrap.dedent(f"""
-        import _imp, _testcapi, collections, importlib.util, itertools, sys
+        import _imp, importlib.util, itertools, sys
+        import allocation_sweep
         found = importlib.util.find_spec("Tarvel")
-        created = None
         for k in itertools.chain.from_iterable(zip(range({SWEEP_LIMIT}), range({SWEEP_LIMIT}))):
             {DRAINED}
-            _testcapi.set_nomemory(k, k + 1)
-            try:
-                created = _imp.create_dynamic(found)
-            except MemoryError:
-                pass
-    """) + textwrap.indent(textwrap.dedent(AFTER_THE_STEP), " " * 4) + textwrap.dedent("""
+            slots = [None, None, None]
+            allocation_sweep.attempt(_imp.create_dynamic, (found,), k, k + 1, 50, slots)
             del drained
+            created, error, met_after = slots
+            assert error is None or isinstance(error, MemoryError), repr(error)
             if created is not None:
                 break
             assert not met_after, "the step failed without meeting the fault"
@@ -157,7 +145,8 @@ def test_the_exec_step_under_faults_with_sys_modules_at_its_growth_point(run_pyt
     # until one point gets through: each failure is a MemoryError and leaves
     # sys.modules without the module; the module that got through works.
     done = run_python(textwrap.dedent(f"""
-        import _imp, _testcapi, collections, importlib.util, itertools, sys
+        import _imp, importlib.util, itertools, sys
+        import allocation_sweep
         sys._MEIPASS = {str(tmp_path)!r}
         found = importlib.util.find_spec("Add_strategy_Tarvel")
         fillers = (f"_filler_{{n}}" for n in itertools.count())
@@ -180,13 +169,11 @@ def test_the_exec_step_under_faults_with_sys_modules_at_its_growth_point(run_pyt
         for k in range({SWEEP_LIMIT}):
             module = _imp.create_dynamic(found)
             fill_to_growth(sys.modules)
-            _testcapi.set_nomemory(k, k + 1)
-            try:
-                _imp.exec_dynamic(module)
-                failed = False
-            except MemoryError:
-                failed = True
-    """) + textwrap.indent(textwrap.dedent(AFTER_THE_STEP), " " * 4) + textwrap.dedent("""
+            slots = [None, None, None]
+            allocation_sweep.attempt(_imp.exec_dynamic, (module,), k, k + 1, 50, slots)
+            _, error, met_after = slots
+            assert error is None or isinstance(error, MemoryError), repr(error)
+            failed = error is not None
             for name in [name for name in sys.modules if name.startswith("_filler_")]:
                 del sys.modules[name]
             if not failed:
