@@ -93,7 +93,6 @@ def apply_exclusions(tracefile, exclusions):
             print(f"coverage exclusion names no line with branches: {file}: {text}", file=sys.stderr)
         sys.exit(1)
     tracefile.write_text(json.dumps(data), encoding="utf-8")
-    return sum(met.values())
 
 
 def per_folder(summary_path):
