@@ -119,9 +119,14 @@ test-asan: venv
 # and per folder by gcovr from a venv of its own (tools/coverage/report.py;
 # HTML in build/coverage/html). Fails when branch coverage after the
 # exclusions (tools/coverage/exclusions.txt) is below COVERAGE_MIN_BRANCHES.
-# Hypothesis is seeded, so that every run takes the same examples.
+# The figures count the example-based tests only: which examples Hypothesis
+# draws depends on its version and its database as well as on the seed, and
+# a branch that only they reached would pass or fail the gate by chance. The
+# property tests run against the same build after the report.
 COVERAGE_MIN_BRANCHES := 100.0
 COVERAGE_VENV := build/coverage-venv
+COVERAGE_TESTS = tools/with_display env TARVEL_BUILD_DIR=build/coverage TARVEL_PROBE_DIR=build/coverage/probes \
+  TARVEL_COVERAGE=1 $(VPY) -m pytest -q -p no:cacheprovider
 .PHONY: coverage
 $(COVERAGE_VENV)/.installed: tools/coverage/requirements.txt
 	$(PYTHON312) -m venv $(COVERAGE_VENV)
@@ -133,9 +138,9 @@ coverage: venv $(COVERAGE_VENV)/.installed
 	  -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="--coverage -O0 -g -DNDEBUG" >/dev/null
 	$(VENV)/bin/ninja -C build/coverage >/dev/null
 	find build/coverage -name '*.gcda' -delete
-	tools/with_display env TARVEL_BUILD_DIR=build/coverage TARVEL_PROBE_DIR=build/coverage/probes TARVEL_COVERAGE=1 \
-	  $(VPY) -m pytest -q -p no:cacheprovider --hypothesis-seed=0 tests
+	$(COVERAGE_TESTS) -m "not hypothesis" tests
 	$(COVERAGE_VENV)/bin/python tools/coverage/report.py --build build/coverage --min-branches $(COVERAGE_MIN_BRANCHES)
+	$(COVERAGE_TESTS) -m hypothesis tests
 
 demo: $(DEMO_INSTALLED) demo-packages
 	tools/with_display $(VPY) host/demo.py

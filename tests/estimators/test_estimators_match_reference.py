@@ -118,6 +118,7 @@ def test_simulated_runs_match_the_plain_python_runs(restore_percentages, referen
     (1.005, 50, 5.025, 10.05), (0.125, 10, 0.625, 1.25), (2**49, 2**52, 2**51, 2**52),
     (2**49 + 1, 2**52, 2**51, 2**52), (-(2**49), 2**52, 2**51, 2**52), (2.5, 2**46, 25, 50),
     (float(2**47), 2.0**53, 2.0**50, 2.0**52), (1, 2**54 + 1, 1, 10), (3, 2**60 + 7, 5, 9),
+    (-(2**49) - 1, 2**52, 2**51, 2**52), (2**63, 2**66, 2**65, 2**66), (1, 100, 5, -(2**64) - 3),
 ])
 def test_runs_at_ties_and_at_the_edges_of_machine_amounts_match(restore_percentages, reference, amounts):
     assert play_runs(Tarvel, amounts, 7, runs=200) == play_runs(reference, amounts, 7, runs=200)

@@ -1,7 +1,9 @@
 """Values of other types where a live run unpacks or appends: the host's
 screen size is unpacked as `width, height = pyautogui.size()` unpacks it,
-with the interpreter's own error for every way the unpacking can fail, and
-a history that is no list gets each read through its own append method."""
+with the interpreter's own error for every way the unpacking can fail; the
+stake's plan as `bets, doubles = ...` unpacks it, an exact tuple or list by
+its items and a subclass through its own iterator; and a history that is no
+list gets each read through its own append method."""
 
 import pytest
 
@@ -60,6 +62,54 @@ def test_a_screen_size_that_cannot_be_unpacked_fails_with_the_interpreter_s_erro
 
     assert (type(raised.value), str(raised.value)) == (type(plain.value), str(plain.value))
     assert live.names() == ["pyautogui.size"]
+
+
+BETS, DOUBLES = [1, 0], [0, 2]
+
+
+class SwappedList(list):
+    """A list subclass whose iterator gives its two items the other way round."""
+
+    def __iter__(self):
+        yield from (self[1], self[0])
+
+
+class SwappedTuple(tuple):
+    def __iter__(self):
+        yield from (self[1], self[0])
+
+
+PLANS = {
+    "an exact tuple": lambda: (BETS, DOUBLES),
+    "an exact list": lambda: [BETS, DOUBLES],
+    "a list subclass, iterated": lambda: SwappedList([DOUBLES, BETS]),
+    "a tuple subclass, iterated": lambda: SwappedTuple((DOUBLES, BETS)),
+    "an exact list of three": lambda: [BETS, DOUBLES, []],
+    "an exact list of one": lambda: [BETS],
+    "an exact tuple of three": lambda: (BETS, DOUBLES, []),
+}
+
+
+def stake_trace(monkeypatch, plan):
+    """The calls of a one-spin run whose stake's plan is `plan`, or the
+    exception that ended it."""
+    live = LiveRun(monkeypatch)
+    live.answer("Kestrune.optimize_bet_placement", ([9], [9]), plan)
+    live.numbers(0)
+    try:
+        live.run(max_loss=15)          # one spin, lost
+    except Exception as error:
+        return type(error), str(error)
+    return live.calls
+
+
+@pytest.mark.parametrize("name", list(PLANS))
+def test_the_stake_s_plan_unpacks_as_the_interpreter_unpacks_it(monkeypatch, name):
+    try:
+        expected = stake_trace(monkeypatch, plain_unpacking(PLANS[name]()))
+    except ValueError as error:
+        expected = type(error), str(error)
+    assert stake_trace(monkeypatch, PLANS[name]()) == expected
 
 
 class History(list):

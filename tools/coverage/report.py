@@ -95,6 +95,27 @@ def apply_exclusions(tracefile, exclusions):
     tracefile.write_text(json.dumps(data), encoding="utf-8")
 
 
+def untaken_branches(tracefile):
+    """`file:line: text [taken/total]` for each line with an untaken branch,
+    the instantiations of a template's line merged (a branch counts as taken
+    when any of them took it)."""
+    data = json.loads(tracefile.read_text(encoding="utf-8"))
+    rows = []
+    for entry in sorted(data["files"], key=lambda entry: entry["file"]):
+        counts = {}
+        for line in entry["lines"]:
+            branches = counts.setdefault(line["line_number"], {})
+            for branch in line["branches"]:
+                key = (branch.get("source_block_id"), branch["branchno"])
+                branches[key] = max(branches.get(key, 0), branch["count"])
+        source = (ROOT / entry["file"]).read_text(encoding="utf-8").splitlines()
+        for number, branches in sorted(counts.items()):
+            taken = sum(1 for count in branches.values() if count)
+            if taken < len(branches):
+                rows.append(f"{entry['file']}:{number}: {source[number - 1].strip()} [{taken}/{len(branches)}]")
+    return rows
+
+
 def per_folder(summary_path):
     files = json.loads(summary_path.read_text(encoding="utf-8"))["files"]
     totals = {folder: [0, 0, 0, 0] for folder in FOLDERS}
@@ -193,6 +214,8 @@ def main():
                              f" listed lines ({listed} branches) left out:", gated)
     print(f"HTML report: {html / 'index.html'}; the lines of each file with an untaken branch: {untaken}")
     if branches < options.min_branches:
+        # Printed in full: a CI log may be all there is to go by.
+        print("lines with an untaken branch:", *untaken_branches(tracefile), sep="\n  ", file=sys.stderr)
         print(f"branch coverage {branches:.1f} % is below the gate's {options.min_branches} %", file=sys.stderr)
         sys.exit(1)
     print(f"branch coverage {branches:.1f} %, gate {options.min_branches} %")
