@@ -163,10 +163,26 @@ def test_process_data_answers_any_value_as_its_plain_form_does(data):
 # the test process's own descriptors. Paths here are names in an empty
 # working directory, or values that are no path at all.
 
+# Windows opens these names, in any folder and with any extension, as
+# devices: reading COM1 or AUX waits on a serial port (for ever under Wine),
+# CON on the console. Hypothesis draws NUL, COM1 and LPT1 among its own
+# constant strings. The plain open() waits just the same, so nothing is
+# learnt from them but a hung test.
+WINDOWS_DEVICES = {"con", "prn", "aux", "nul", "conin$", "conout$",
+                   *(f"{port}{digit}" for port in ("com", "lpt") for digit in "0123456789¹²³")}
+
+
+def names_a_windows_device(value):
+    last = value.replace("\\", "/").rsplit("/", 1)[-1]
+    return last.split(".", 1)[0].split(":", 1)[0].rstrip(" ").lower() in WINDOWS_DEVICES
+
+
 def paths():
     names = st.sampled_from(["page.txt", "settings.txt", "empty.txt", "missing.txt", "", ".", "folder",
                              "page.txt\x00"])
     no_path = scalars().filter(lambda v: not (isinstance(v, int) and -1 < v < 10**6))
+    if os.name == "nt":
+        no_path = no_path.filter(lambda v: not (isinstance(v, str) and names_a_windows_device(v)))
     return st.one_of(names, no_path)
 
 
