@@ -122,7 +122,8 @@ test-asan: venv
 # The figures count the example-based tests only: which examples Hypothesis
 # draws depends on its version and its database as well as on the seed, and
 # a branch that only they reached would pass or fail the gate by chance. The
-# property tests run against the same build after the report.
+# property tests run against the same build first; their counts are dropped.
+# The report comes last, so that its totals end the CI log.
 COVERAGE_MIN_BRANCHES := 100.0
 COVERAGE_VENV := build/coverage-venv
 COVERAGE_TESTS = tools/with_display env TARVEL_BUILD_DIR=build/coverage TARVEL_PROBE_DIR=build/coverage/probes \
@@ -137,10 +138,10 @@ coverage: venv $(COVERAGE_VENV)/.installed
 	  -DCMAKE_CXX_COMPILER=g++ -DPython_EXECUTABLE=$(PYTHON312) -DTARVEL_TEST_PROBES=ON \
 	  -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="--coverage -O0 -g -DNDEBUG" >/dev/null
 	$(VENV)/bin/ninja -C build/coverage >/dev/null
+	$(COVERAGE_TESTS) -m hypothesis tests
 	find build/coverage -name '*.gcda' -delete
 	$(COVERAGE_TESTS) -m "not hypothesis" tests
 	$(COVERAGE_VENV)/bin/python tools/coverage/report.py --build build/coverage --min-branches $(COVERAGE_MIN_BRANCHES)
-	$(COVERAGE_TESTS) -m hypothesis tests
 
 demo: $(DEMO_INSTALLED) demo-packages
 	tools/with_display $(VPY) host/demo.py
