@@ -20,6 +20,15 @@ found = importlib.util.find_spec("{INSTALLER}")
 
 def entries(error):
     return [frame.name for frame in traceback.extract_tb(error.__traceback__)]
+
+# The exec step raises `kind`, with the module's own traceback entry.
+def exec_step_fails(module, kind):
+    try:
+        _imp.exec_dynamic(module)
+    except kind as error:
+        assert "init {INSTALLER}" in entries(error), entries(error)
+    else:
+        raise AssertionError("the exec step must fail")
 """
 
 
@@ -138,11 +147,7 @@ def test_a_body_that_fails_after_exec_entered_the_module_leaves_no_entry(run_ins
             sys.modules["os"] = stand_in
             module = _imp.create_dynamic(found)
             try:
-                _imp.exec_dynamic(module)
-            except LookupError as error:
-                assert "init {INSTALLER}" in entries(error), entries(error)
-            else:
-                raise AssertionError("the body must fail")
+                exec_step_fails(module, LookupError)
             finally:
                 sys.modules["os"] = real_os
             assert sys.modules.get(found.name) is (other if replace_entry else None)
@@ -173,12 +178,7 @@ def test_a_sys_modules_key_whose_comparison_fails_fails_the_exec_step(run_instal
         key = Colliding()
         sys.modules[key] = None
         module = _imp.create_dynamic(found)
-        try:
-            _imp.exec_dynamic(module)
-        except ArithmeticError as error:
-            assert "init {INSTALLER}" in entries(error), entries(error)
-        else:
-            raise AssertionError("the exec step must fail")
+        exec_step_fails(module, ArithmeticError)
         del sys.modules[key]
         assert found.name not in sys.modules
         import {INSTALLER}
