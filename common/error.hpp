@@ -12,6 +12,7 @@
 #include <cassert>
 #include <new>
 
+#include "common/exiting_thread.hpp"
 #include "common/ref.hpp"
 #include "common/traceback.hpp"
 
@@ -57,6 +58,9 @@ bool run_translating(Body&& body) noexcept
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
     } catch (...) {
+        // Also the forced unwind of a thread the interpreter is ending,
+        // which must not be swallowed.
+        park_unless_thread_holds_interpreter();
         PyErr_SetString(PyExc_SystemError, "unexpected C++ exception");
     }
     return false;

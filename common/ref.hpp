@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "common/exiting_thread.hpp"
+
 namespace common {
 
 // Owns one strong reference. Ownership is taken only through steal() or
@@ -27,7 +29,12 @@ public:
         std::swap(object_, other.object_);
         return *this;
     }
-    ~Ref() { Py_XDECREF(object_); }
+    ~Ref()
+    {
+        if (object_ == nullptr) return;
+        park_unless_thread_holds_interpreter();
+        Py_DECREF(object_);
+    }
 
     // Lends the reference; the caller must not release it.
     PyObject* get() const noexcept { return object_; }

@@ -139,7 +139,9 @@ BuiltinsWatch::BuiltinsWatch() noexcept
 
 BuiltinsWatch::~BuiltinsWatch()
 {
-    if (!counted_ || --builtins_state.watches > 0) return;
+    if (!counted_) return;
+    common::park_unless_thread_holds_interpreter();
+    if (--builtins_state.watches > 0) return;
     Ref pending = Ref::steal(PyErr_GetRaisedException());
     amount::round_known_own = false;
     PyObject* dict = std::exchange(builtins_state.dict, nullptr);
@@ -170,6 +172,7 @@ SpinLookups::SpinLookups() : namespace_(globals())
 SpinLookups::~SpinLookups()
 {
     if (!watching_) return;
+    common::park_unless_thread_holds_interpreter();
     // Ending by an error must leave that error as it is.
     Ref pending = Ref::steal(PyErr_GetRaisedException());
     unwatch_percentages_dict();
