@@ -1,6 +1,7 @@
 """Shared test set-up: where the modules and the host layer come from, and
 an X display for the run."""
 
+import faulthandler
 import importlib
 import importlib.util
 import os
@@ -69,8 +70,36 @@ def _files_under_test():
 _private_display = None
 
 
+# A hang inside C holds the GIL, which pytest-timeout needs to stop a test:
+# faulthandler's watchdog thread does not. Armed for each test, a little
+# after pytest-timeout's limit (which reports a hang in Python better), it
+# prints every thread's stack and ends the run. It writes to the stderr the
+# run started with: the fd that pytest captures into a file while a test
+# runs would take the stacks away with the process. TARVEL_TEST_WATCHDOG
+# sets its limit in seconds.
+_watchdog = None
+
+
+def _open_watchdog(config):
+    global _watchdog
+    limit = float(os.environ.get("TARVEL_TEST_WATCHDOG") or float(config.getini("timeout")) + 60)
+    # Global capture is suspended while pytest configures: fd 2 is the run's own.
+    _watchdog = (limit, os.fdopen(os.dup(2), "w"))
+
+
+@pytest.hookimpl(wrapper=True)
+def pytest_runtest_protocol(item, nextitem):
+    limit, stream = _watchdog
+    faulthandler.dump_traceback_later(limit, exit=True, file=stream)
+    try:
+        return (yield)
+    finally:
+        faulthandler.cancel_dump_traceback_later()
+
+
 def pytest_configure(config):
     global _private_display
+    _open_watchdog(config)
     if os.environ.get("DISPLAY") or not sys.platform.startswith("linux"):
         return
     xvfb, xauth = shutil.which("Xvfb"), shutil.which("xauth")

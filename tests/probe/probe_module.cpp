@@ -203,6 +203,15 @@ PyType_Spec timer_spec = {
     .slots = timer_slots,
 };
 
+// A hang inside C: loops for ever holding the GIL, never returning to the
+// interpreter, as a walk that misses its end would. The suite's watchdog
+// must end it.
+PyObject* probe_spin_forever(PyObject*, PyObject*)
+{
+    volatile unsigned long turns = 0;
+    for (;;) turns = turns + 1;
+}
+
 // ---- the module -----------------------------------------------------------------
 
 PyMethodDef probe_methods[] = {
@@ -210,6 +219,7 @@ PyMethodDef probe_methods[] = {
     {"round2_floats",   probe_round2_floats,   METH_O, nullptr},
     {"interrupt_after", probe_interrupt_after, METH_O, nullptr},
     {"native_throw",    probe_native_throw,    METH_O, nullptr},
+    {"spin_forever",    probe_spin_forever,    METH_NOARGS, nullptr},
     {nullptr, nullptr, 0, nullptr}
 };
 
