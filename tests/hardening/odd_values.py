@@ -109,10 +109,13 @@ def odd_values():
     return st.one_of(scalars(), st.lists(scalars(), max_size=6), st.tuples(scalars(), scalars()))
 
 
+# The entries of a history: dozen numbers, and values equal to them.
+DOZENS = st.sampled_from([0, 1, 2, 3, 0.0, 1.0, 2.0, 3.0, True, False])
+
+
 def histories():
     """Results histories: dozen numbers with odd entries mixed in, or odd values."""
-    dozens = st.sampled_from([0, 1, 2, 3, 0.0, 1.0, 2.0, 3.0, True, False])
-    return st.one_of(st.lists(st.one_of(dozens, dozens, scalars()), max_size=12), odd_values())
+    return st.one_of(st.lists(st.one_of(DOZENS, DOZENS, scalars()), max_size=12), odd_values())
 
 
 def amounts():

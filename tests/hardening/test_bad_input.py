@@ -11,13 +11,13 @@ Bounds that keep every example finite: the estimators' spin draw raises
 SpinLimit after 300 spins (a huge goal or a balance that a stake cannot
 move would otherwise legitimately play on), and the live run's host raises
 HostLimit at its 600th call (a table whose betting never opens waits for
-ever). A watchdog ends the process with every thread's stack if an
-example hangs all the same.
+ever). The suite's watchdog ends the process with every thread's stack if
+an example hangs all the same.
 """
 
 import builtins
-import faulthandler
 import os
+import re
 import sys
 import types
 
@@ -28,7 +28,7 @@ from hypothesis import strategies as st
 import Tarvel
 import reference
 from figures import SANITIZED, record_figure
-from odd_values import OddFailure, amounts, fresh, histories, odd_values, scalars
+from odd_values import DOZENS, ODD_OBJECTS, OddFailure, RaisingFloat, amounts, fresh, histories, odd_values, scalars
 from option_codes import OPTION_CODES
 from recording_host import FakeModule, FakeWindow, Recorder
 from refcounts import changed_counts, counts
@@ -43,15 +43,6 @@ def examples(n):
     return settings(max_examples=n, deadline=None, database=None,
                     suppress_health_check=[HealthCheck.too_slow, HealthCheck.filter_too_much,
                                            HealthCheck.function_scoped_fixture])
-
-
-@pytest.fixture(autouse=True)
-def watchdog():
-    # To the process's own stderr: pytest may have put a stream without a
-    # file descriptor in sys.stderr (--capture=sys).
-    faulthandler.dump_traceback_later(600 if SANITIZED else 240, exit=True, file=sys.__stderr__)
-    yield
-    faulthandler.cancel_dump_traceback_later()
 
 
 @pytest.fixture(scope="module", autouse=True)
@@ -306,21 +297,82 @@ class HostLimit(Exception):
     pass
 
 
-def scripted_host(monkeypatch, answers, limit):
-    """Recording fakes of every host module on Tarvel; the call at `limit`
-    raises HostLimit, so that no run can wait for ever."""
+def scripted_host(answers, limit):
+    """Recording fakes of every host module, and a print that logs what it
+    is given; the call at `limit` raises HostLimit, so that no run can wait
+    for ever. Returns the recorder and the host as reference.py takes it."""
     recorder = Recorder().fail_at(limit, HostLimit("the scripted host ended"))
     for name, value in answers.items():
         recorder.answer(name, then=value)
-    clock = FakeModule(recorder, "time")
     window_module = FakeModule(recorder, "Live_Graph",
                                LiveGraph=lambda *args: (recorder.record("Live_Graph.LiveGraph", (), {}),
                                                         FakeWindow(recorder))[1])
-    for name, fake in (("Kestrune", FakeModule(recorder, "Kestrune")), ("time", clock),
-                       ("Live_Graph", window_module), ("pyautogui", FakeModule(recorder, "pyautogui"))):
-        monkeypatch.setattr(Tarvel, name, fake)
-    monkeypatch.setattr(builtins, "print", lambda *args: recorder.record("print", (), {}))
-    return recorder
+    host = types.SimpleNamespace(
+        Kestrune=FakeModule(recorder, "Kestrune"), time=FakeModule(recorder, "time"), Live_Graph=window_module,
+        pyautogui=FakeModule(recorder, "pyautogui"), datetime=Tarvel.datetime,
+        print=lambda *args: recorder.record("print", (shown(args),), {}))
+    return recorder, host
+
+
+def on_tarvel(monkeypatch, host):
+    """The scripted host where Tarvel finds it: its namespace and print."""
+    for name in ("Kestrune", "time", "Live_Graph", "pyautogui"):
+        monkeypatch.setattr(Tarvel, name, getattr(host, name))
+    monkeypatch.setattr(builtins, "print", host.print)
+
+
+def shown(value):
+    """A value as a host call's log compares it: the same on both sides for
+    equal fresh copies (which == cannot say of NaN or of odd objects)."""
+    kind = type(value)
+    if kind in (list, tuple, set):
+        return kind.__name__, [shown(item) for item in value]
+    if kind is dict:
+        return "dict", [(shown(key), shown(item)) for key, item in value.items()]
+    if kind in ODD_OBJECTS or kind is object:
+        return kind.__name__
+    if kind in (RaisingFloat, float):
+        return kind.__name__, value.hex()
+    return kind.__name__, without_addresses(repr(value))
+
+
+def without_addresses(text):
+    """An object's default repr names its address, which differs between
+    the two sides' fresh copies."""
+    return re.sub(r" at 0x[0-9a-fA-F]+>", " at 0x...>", text)
+
+
+def trace(recorder):
+    return [(name, shown(args), shown(kwargs)) for name, args, kwargs in recorder.calls]
+
+
+def compare_with_plain(module_call, plain_call, entry, answers, limit, args):
+    """module_call(*args) on the scripted host put on Tarvel against
+    plain_call(host, *args) on a host scripted alike, each on fresh copies
+    of the arguments: the same outcome, the same host calls in the same
+    order, and no reference kept of the module's arguments."""
+    with pytest.MonkeyPatch.context() as mp:
+        recorder, host = scripted_host(answers, limit)
+        on_tarvel(mp, host)
+        module_args = fresh(args)
+        given_args = mortal(module_args)
+        before = counts(given_args)
+        got = outcome(lambda: module_call(*module_args))
+        got_trace = trace(recorder)
+        recorder.calls.clear()
+    plain_recorder, plain_host = scripted_host(answers, limit)
+    expected = outcome(lambda: plain_call(plain_host, *fresh(args)))
+    event(f"{got[0]} {got[1].__name__} after {min(len(got_trace), 50)} host calls")
+    check_module_outcome(got, entry)
+    assert (got[0], got[1]) == (expected[0], expected[1]), (got, expected)
+    if got[0] == "raised":
+        assert without_addresses(str(got[2])) == without_addresses(str(expected[2])), (got, expected)
+    else:
+        assert shown(got[2]) == shown(expected[2]), (got, expected)
+    assert got_trace == trace(plain_recorder)
+    forget(got, expected)
+    del got, expected
+    assert changed_counts(given_args, before) == {}
 
 
 SENSIBLE_ANSWERS = {
@@ -343,32 +395,22 @@ def host_answers(draw):
     return answers
 
 
-def check_selection(result):
-    dozens, first_round, history = result
-    assert type(first_round) is bool and type(dozens) is list and len(dozens) == 2
+@st.composite
+def mostly(draw, usual):
+    """A value of `usual` three times in four, else an odd value, so that
+    most examples get past the first check to the host calls."""
+    return draw(odd_values()) if draw(st.integers(0, 3)) == 0 else draw(usual)
 
 
 @examples(EXAMPLES)
-@given(casino=st.one_of(st.just("Stake_us"), st.just("Orvane"), odd_values()),
-       table=odd_values(), option=st.one_of(*[st.sampled_from(OPTION_CODES)] * 3, odd_values()),
-       results=histories(), first_round=st.one_of(st.booleans(), odd_values()), answers=host_answers())
-def test_bet_selection_gives_a_pair_or_an_interpreter_error(monkeypatch, casino, table, option, results,
-                                                            first_round, answers):
-    with pytest.MonkeyPatch.context() as mp:
-        recorder = scripted_host(mp, answers, limit=60)
-        args = fresh([casino, table, option, results, first_round])
-        given_args = mortal(args)
-        before = counts(given_args)
-        got = outcome(lambda: Tarvel.bet_on_dozens(*args))
-        event(f"{got[0]} {got[1].__name__}")
-        check_module_outcome(got, "Tarvel.bet_on_dozens")
-        if got[0] == "returned":
-            check_selection(got[2])
-        else:
-            got[2].__traceback__ = None
-        recorder.calls.clear()
-        del got
-        assert changed_counts(given_args, before) == {}
+@given(casino=mostly(st.sampled_from(["Stake_us", "Orvane"])), table=odd_values(),
+       option=mostly(st.sampled_from(OPTION_CODES)), results=st.one_of(histories(), st.lists(DOZENS, max_size=12)),
+       first_round=mostly(st.booleans()),
+       answers=host_answers())
+def test_bet_selection_answers_odd_values_as_its_plain_form_does(casino, table, option, results, first_round,
+                                                                  answers):
+    compare_with_plain(Tarvel.bet_on_dozens, reference.bet_on_dozens, "Tarvel.bet_on_dozens", answers, 60,
+                       [casino, table, option, results, first_round])
     tried("bet_on_dozens")
 
 
@@ -394,26 +436,19 @@ def run_arguments(draw):
 @given(arguments=run_arguments(), answers=host_answers(),
        settings_text=st.sampled_from(['{"pause": "2", "mins": 1, "options_Tarvel": "SDFLD"}', "", "[1]",
                                       '{"pause": "x"}', '{"pause": 3, "mins": null}', "\udcff"]))
-def test_a_live_run_on_odd_arguments_ends_in_none_or_an_interpreter_error(tmp_path, arguments, answers,
-                                                                          settings_text):
+def test_a_live_run_on_odd_arguments_runs_as_its_plain_form_does(tmp_path, arguments, answers, settings_text):
     settings_file = tmp_path / "Orvane_Roulette" / "form_data.txt"
     settings_file.parent.mkdir(exist_ok=True)
-    settings_file.write_text(settings_text, errors="surrogateescape")
+
+    def with_settings(run):
+        # Each side finds the file as the host's form wrote it: a run empties it.
+        def started(*args):
+            settings_file.write_text(settings_text, errors="surrogateescape")
+            return run(*args)
+        return started
+
     with pytest.MonkeyPatch.context() as mp:
         mp.setenv("APPDATA", str(tmp_path))
-        recorder = scripted_host(mp, answers, limit=600)
-        arguments = fresh(arguments)
-        given_args = mortal(arguments.values())
-        before = counts(given_args)
-        got = outcome(lambda: Tarvel.Tarvel_Strategy(**arguments))
-        event(f"{got[0]} {got[1].__name__} after {len(recorder.calls)} host calls"
-              if got[0] == "returned" or len(recorder.calls) < 50 else f"{got[0]} {got[1].__name__} after 50+ calls")
-        check_module_outcome(got, "Tarvel.Tarvel_Strategy")
-        if got[0] == "returned":
-            assert got[2] is None
-        else:
-            got[2].__traceback__ = None
-        recorder.calls.clear()
-        del got
-        assert changed_counts(given_args, before) == {}
+        compare_with_plain(with_settings(Tarvel.Tarvel_Strategy), with_settings(reference.live_run),
+                           "Tarvel.Tarvel_Strategy", answers, 600, [arguments[name] for name in PARAMETERS])
     tried("Tarvel_Strategy")
