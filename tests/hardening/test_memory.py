@@ -10,18 +10,21 @@ object per call shows as thousands of blocks or objects.
 Then a live run of 100000 counted spins at virtual time: what it holds at
 its end, beyond what it held at its start, must be its results history and
 its two statistics series (the lists and the numbers in them), and nothing
-else.
+else; and its spins must go as fast at its end as at its start, as far as
+the plain rendering's do.
 """
 
 import builtins
 import gc
 import sys
+import time
 import tracemalloc
 import types
 
 import pytest
 
 import Tarvel
+import reference
 from figures import SANITIZED, record_figure
 from recording_host import HostFailure
 
@@ -343,3 +346,63 @@ def test_a_long_run_holds_only_its_history_and_statistics(cheap_host, monkeypatc
     record_figure("memory of a long live run", f"{growth / 2**20:.2f} MiB after {counted} spins",
                   f"history {history / 2**20:.2f} MiB ({history / entries:.1f} B an entry), "
                   f"statistics series {series / 2**20:.2f} MiB, other {unexplained:+d} bytes")
+
+
+# ---- the spin rate over a long run -----------------------------------------------------
+
+# How much more the module may slow down from a long run's start to its end
+# than the plain rendering does on the same run. A per-spin cost that grows
+# with the run (a history copied or walked at every spin) slows the end of a
+# 100000-spin run tenfold or more; timing noise on a loaded machine moves the
+# ratio by a few tens of percent.
+SLOWDOWN_ALLOWANCE = 1.5
+RATE_WINDOW = SPINS // 10
+
+
+def spin_rates(run, numbers):
+    """Spins a second of thread CPU time over the run's first and its last
+    RATE_WINDOW counted spins, from the table's reads."""
+    marks = {}
+    windows = {1000: "start", 1000 + RATE_WINDOW: "start", SPINS - RATE_WINDOW: "end", SPINS: "end"}
+
+    def timed(read):
+        if read in windows:
+            marks.setdefault(windows[read], []).append(time.thread_time())
+        return numbers(read)
+
+    run(Table(timed))
+    return {window: RATE_WINDOW / (end - start) for window, (start, end) in marks.items()}
+
+
+def test_a_long_run_keeps_its_spin_rate_as_the_plain_rendering_does(monkeypatch):
+    # The long run of the test above: win, win, lose until SPINS spins are
+    # counted, then wins to the goal.
+    cycle = (14, 5, 0)
+
+    def numbers(read):
+        spin = read - 1
+        return 5 if spin == 0 else cycle[(spin - 1) % 3] if spin <= SPINS else 14
+
+    arguments = ("Orvane", "Lightning Roulette", "USD", 5, 100, 20, 50, [0, 0, "SDFTD"], "player@example.com",
+                 "1.0", False)
+    quiet = lambda *args: None  # noqa: E731 - the history printed at every selection, to no sink
+
+    def on_module(table):
+        with pytest.MonkeyPatch.context() as mp:
+            for name, value in (("Kestrune", table), ("time", Clock()), ("pyautogui", types.SimpleNamespace(
+                    size=lambda: (1920, 1080)))):
+                mp.setattr(Tarvel, name, value)
+            mp.setattr(builtins, "print", quiet)
+            Tarvel.Tarvel_Strategy(*arguments)
+
+    def on_plain(table):
+        host = types.SimpleNamespace(Kestrune=table, time=Clock(), pyautogui=types.SimpleNamespace(
+            size=lambda: (1920, 1080)), datetime=Tarvel.datetime, print=quiet)
+        reference.live_run(host, *arguments)
+
+    module, plain = spin_rates(on_module, numbers), spin_rates(on_plain, numbers)
+    module_slowdown, plain_slowdown = module["start"] / module["end"], plain["start"] / plain["end"]
+    record_figure("spin rate of a long live run", f"{module['start']:,.0f} then {module['end']:,.0f} spins/s",
+                  f"plain rendering {plain['start']:,.0f} then {plain['end']:,.0f} spins/s, over "
+                  f"{RATE_WINDOW} spins near the start and at the end of {SPINS}")
+    assert module_slowdown < plain_slowdown * SLOWDOWN_ALLOWANCE, (module, plain)
