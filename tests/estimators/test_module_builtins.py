@@ -140,3 +140,62 @@ def test_a_replaced_builtin_is_called_as_the_plain_module_calls_it(winning_sides
         results.append((answer, calls))
     assert results[1] == results[0]
     assert results[0][1], "the replacement must have been called"
+
+
+# ---- leaving the doubles partway through a run -----------------------------------------
+
+def a_round_replaced_during(numbers, spin):
+    """Percentages drawing `numbers` in turn (then winning), which replaces
+    builtins.round during its `spin`-th draw by one that records its
+    arguments with their types: an int and the float it equals are equal,
+    and a run handed over from doubles must go on with the very objects the
+    interpreter would hold."""
+    def install(monkeypatch, namespace, record):
+        drawn = itertools.count(1)
+        original = builtins.round
+
+        def replacement(*args):
+            record.append([(type(arg), arg) for arg in args])
+            return original(*args)
+
+        def spin_wheel():
+            at = next(drawn)
+            if at == spin:
+                builtins.round = replacement
+            return numbers[at - 1] if at <= len(numbers) else 5
+
+        monkeypatch.setattr(builtins, "round", original)
+        monkeypatch.setattr(namespace, "Percentages", types.SimpleNamespace(spin_wheel=spin_wheel))
+    return install
+
+
+WIN, LOSS = 5, 0
+# An int bankroll with a float base unit: the balance is an int until the
+# first stake makes it a float (of cents, with a stake of cents). Also an int
+# base unit on a float bankroll, and ints throughout, until a win's half.
+HANDED_OVER = [
+    ("after a loss, a stake of cents on an int bankroll", (LOSS, LOSS, WIN), 2,
+     "T.Tarvel_Simulator(2.25, 100, 30, 60)"),
+    ("after a win, a stake of cents on an int bankroll", (WIN, WIN, LOSS), 2, "T.Tarvel_Simulator(2.25, 100, 30, 60)"),
+    ("after a loss, float stake on an int bankroll", (LOSS, LOSS, WIN), 2, "T.Tarvel_Simulator(2.5, 100, 30, 60)"),
+    ("after a win, float stake on an int bankroll", (WIN, WIN, LOSS), 2, "T.Tarvel_Simulator(2.5, 100, 30, 60)"),
+    ("at the first spin, a loss, a stake of cents", (LOSS,), 1, "T.Tarvel_Simulator(2.25, 100, 30, 60)"),
+    ("at the first spin, a win, a stake of cents", (WIN,), 1, "T.Tarvel_Simulator(2.25, 100, 30, 60)"),
+    ("after a loss, int stake on a float bankroll", (LOSS, LOSS, WIN), 2, "T.Tarvel_Simulator(2, 100.0, 30, 60)"),
+    ("after a win, ints throughout", (WIN, LOSS, WIN), 3, "T.Tarvel_Simulator(2, 100, 30, 60)"),
+    ("after a loss, ints throughout", (WIN, LOSS, LOSS), 3, "T.Tarvel_Simulator(2, 100, 30, 60)"),
+]
+
+
+@pytest.mark.parametrize("numbers, spin, code", [row[1:] for row in HANDED_OVER], ids=[row[0] for row in HANDED_OVER])
+def test_a_run_handed_over_partway_rounds_the_objects_plain_python_holds(winning_sides, monkeypatch, numbers, spin,
+                                                                         code):
+    results = []
+    for namespace in winning_sides:
+        record = []
+        with monkeypatch.context() as patch:
+            a_round_replaced_during(numbers, spin)(patch, namespace, record)
+            answer = outcome(lambda namespace=namespace: eval(code, {"T": namespace}))
+        results.append((answer, record))
+    assert results[1] == results[0]
+    assert results[0][1], "the replacement must have been called"
