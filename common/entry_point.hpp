@@ -80,15 +80,63 @@ constexpr const char* unqualified(const char* qualified) noexcept
     return name;
 }
 
+// The doc of a function's method definition that carries only its text
+// signature, "name(a, b, c=False)\n--\n\n", as Argument Clinic writes
+// them: the interpreter makes __text_signature__ "(a, b, c=False)" of it
+// (inspect.signature and help() read that) and __doc__ None, the text after
+// the marker being empty. Written at compile time from the entry point's
+// parameter list, so the two cannot differ.
+class TextSignature {
+public:
+    static constexpr std::size_t capacity = 192;
+
+    consteval TextSignature(const char* name, const char* const* parameters, std::size_t count,
+                            std::size_t required, const char* default_text)
+    {
+        append(name);
+        append("(");
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0) append(", ");
+            append(parameters[i]);
+            if (i >= required) {
+                append("=");
+                append(default_text);
+            }
+        }
+        // One parameter: one positional argument, as METH_O takes it.
+        if (count == 1) append(", /");
+        append(")\n--\n\n");
+    }
+
+    constexpr const char* text() const noexcept { return text_; }
+
+private:
+    consteval void append(const char* piece)
+    {
+        for (; *piece != '\0'; ++piece) {
+            if (length_ + 1 >= capacity) throw "text signature longer than its buffer";  // stops the compilation
+            text_[length_++] = *piece;
+        }
+    }
+
+    char text_[capacity]{};
+    std::size_t length_ = 0;
+};
+
 template <std::size_t Count>
 class EntryPoint {
 public:
+    // `default_text`: how a plain def writes the default of each parameter
+    // after the first `required` ones.
     consteval EntryPoint(const char* qualified_name, const char* const (&parameters)[Count],
-                         std::size_t required = Count, SourceLocation where = SourceLocation::current())
-        : site_{qualified_name, where.file_name(), static_cast<int>(where.line())}, required_(required)
+                         std::size_t required = Count, const char* default_text = nullptr,
+                         SourceLocation where = SourceLocation::current())
+        : site_{qualified_name, where.file_name(), static_cast<int>(where.line())}, required_(required),
+          text_signature_(unqualified(qualified_name), parameters, Count, required, default_text ? default_text : "")
     {
         for (std::size_t i = 0; i < Count; ++i) parameters_[i] = parameters[i];
         if (required > Count) throw "more parameters required than there are";  // stops the compilation
+        if ((required < Count) != (default_text != nullptr)) throw "a default's text for the optional parameters only";
         if (!is_repository_path(site_.file)) throw "source path not relative to the repository root";
     }
 
@@ -117,10 +165,14 @@ public:
 
     const TracebackSite& site() const noexcept { return site_; }
 
+    // The method definition's doc (ml_doc).
+    constexpr const char* text_signature() const noexcept { return text_signature_.text(); }
+
 private:
     TracebackSite site_;
     std::array<const char*, Count> parameters_{};
     std::size_t required_;
+    TextSignature text_signature_;
 };
 
 }  // namespace common

@@ -62,9 +62,9 @@ void bind(Handle globals, Name& name, Handle value)
 constexpr int keywords = METH_FASTCALL | METH_KEYWORDS;
 
 PyMethodDef function_table[] = {
-    {"add_code_after_line",        common::as_cfunction(add_code_after_line),        keywords, nullptr},
-    {"add_code_after_two_lines",   common::as_cfunction(add_code_after_two_lines),   keywords, nullptr},
-    {"add_code_after_three_lines", common::as_cfunction(add_code_after_three_lines), keywords, nullptr},
+    {"add_code_after_line",        common::as_cfunction(add_code_after_line),        keywords, add_code_after_line_text_signature},
+    {"add_code_after_two_lines",   common::as_cfunction(add_code_after_two_lines),   keywords, add_code_after_two_lines_text_signature},
+    {"add_code_after_three_lines", common::as_cfunction(add_code_after_three_lines), keywords, add_code_after_three_lines_text_signature},
     {nullptr, nullptr, 0, nullptr}
 };
 

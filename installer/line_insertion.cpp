@@ -146,4 +146,8 @@ PyObject* add_code_after_three_lines(PyObject*, PyObject* const* args, Py_ssize_
     return after_three_lines_entry.call(args, nargs, kwnames, insertion<AtAnchor::copy_next_three_lines>);
 }
 
+const char* const add_code_after_line_text_signature = after_line_entry.text_signature();
+const char* const add_code_after_two_lines_text_signature = after_two_lines_entry.text_signature();
+const char* const add_code_after_three_lines_text_signature = after_three_lines_entry.text_signature();
+
 }  // namespace installer

@@ -7,7 +7,10 @@
 namespace installer {
 
 PyObject* add_code_after_line(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+extern const char* const add_code_after_line_text_signature;
 PyObject* add_code_after_two_lines(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+extern const char* const add_code_after_two_lines_text_signature;
 PyObject* add_code_after_three_lines(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+extern const char* const add_code_after_three_lines_text_signature;
 
 }  // namespace installer

@@ -31,12 +31,18 @@ PyObject* own_get_dozen() noexcept;
 namespace selection {  // selection/
 // One positional argument (METH_O).
 PyObject* get_dozen(PyObject* self, PyObject* result);
+extern const char* const get_dozen_text_signature;  // its method definition's doc
 PyObject* last_two_hit(PyObject* self, PyObject* lst);
+extern const char* const last_two_hit_text_signature;  // its method definition's doc
 PyObject* last_two_losers(PyObject* self, PyObject* lst);
+extern const char* const last_two_losers_text_signature;  // its method definition's doc
 PyObject* two_and_last_one_hit(PyObject* self, PyObject* lst);
+extern const char* const two_and_last_one_hit_text_signature;  // its method definition's doc
 PyObject* two_and_last_one_non_hit(PyObject* self, PyObject* lst);
+extern const char* const two_and_last_one_non_hit_text_signature;  // its method definition's doc
 // Positional or keyword parameters (METH_FASTCALL | METH_KEYWORDS).
 PyObject* bet_on_dozens(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+extern const char* const bet_on_dozens_text_signature;  // its method definition's doc
 
 // get_dozen's answer: 0, 1, 2 or 3 (raises what a comparison raises).
 long dozen_of(Handle result);
@@ -44,14 +50,20 @@ long dozen_of(Handle result);
 
 namespace live {  // live/
 PyObject* read_data_from_file(PyObject* self, PyObject* file_path);
+extern const char* const read_data_from_file_text_signature;  // its method definition's doc
 PyObject* process_data(PyObject* self, PyObject* data);
+extern const char* const process_data_text_signature;  // its method definition's doc
 PyObject* Tarvel_Strategy(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+extern const char* const Tarvel_Strategy_text_signature;  // its method definition's doc
 }  // namespace live
 
 namespace estimation {  // estimation/
 PyObject* Tarvel_Simulator(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+extern const char* const Tarvel_Simulator_text_signature;  // its method definition's doc
 PyObject* Tarvel_Percentage(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+extern const char* const Tarvel_Percentage_text_signature;  // its method definition's doc
 PyObject* Tarvel_Optimal_Base_Unit(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+extern const char* const Tarvel_Optimal_Base_Unit_text_signature;  // its method definition's doc
 }  // namespace estimation
 
 }  // namespace tarvel

@@ -79,4 +79,6 @@ PyObject* Tarvel_Optimal_Base_Unit(PyObject*, PyObject* const* args, Py_ssize_t 
     return optimal_base_unit_entry.call(args, nargs, kwnames, optimal_base_unit);
 }
 
+const char* const Tarvel_Optimal_Base_Unit_text_signature = optimal_base_unit_entry.text_signature();
+
 }  // namespace tarvel::estimation

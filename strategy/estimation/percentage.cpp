@@ -64,7 +64,8 @@ Ref percentage(Handle base_unit, Handle initial_balance, Handle goal, Handle max
 }
 
 constexpr common::EntryPoint percentage_entry{
-    "Tarvel.Tarvel_Percentage", {"base_unit", "initial_balance", "goal", "max_loss", "username", "already_checked"}, 5};
+    "Tarvel.Tarvel_Percentage", {"base_unit", "initial_balance", "goal", "max_loss", "username", "already_checked"}, 5,
+    "False"};
 
 }  // namespace
 
@@ -76,5 +77,7 @@ PyObject* Tarvel_Percentage(PyObject*, PyObject* const* args, Py_ssize_t nargs, 
                                      return percentage(base_unit, initial_balance, goal, max_loss, already_checked);
                                  });
 }
+
+const char* const Tarvel_Percentage_text_signature = percentage_entry.text_signature();
 
 }  // namespace tarvel::estimation

@@ -258,4 +258,6 @@ PyObject* Tarvel_Simulator(PyObject*, PyObject* const* args, Py_ssize_t nargs, P
                                 });
 }
 
+const char* const Tarvel_Simulator_text_signature = simulator_entry.text_signature();
+
 }  // namespace tarvel::estimation

@@ -273,4 +273,6 @@ PyObject* Tarvel_Strategy(PyObject*, PyObject* const* args, Py_ssize_t nargs, Py
                                });
 }
 
+const char* const Tarvel_Strategy_text_signature = strategy_entry.text_signature();
+
 }  // namespace tarvel::live

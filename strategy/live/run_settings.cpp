@@ -97,4 +97,7 @@ PyObject* process_data(PyObject*, PyObject* argument)
     });
 }
 
+const char* const read_data_from_file_text_signature = read_data_from_file_entry.text_signature();
+const char* const process_data_text_signature = process_data_entry.text_signature();
+
 }  // namespace tarvel::live

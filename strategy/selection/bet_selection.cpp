@@ -204,4 +204,6 @@ PyObject* bet_on_dozens(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
     return bet_on_dozens_entry.call(args, nargs, kwnames, dozens_for);
 }
 
+const char* const bet_on_dozens_text_signature = bet_on_dozens_entry.text_signature();
+
 }  // namespace tarvel::selection

@@ -198,4 +198,10 @@ PyObject* two_and_last_one_non_hit(PyObject*, PyObject* argument)
     return two_and_last_one_non_hit_entry.call(argument, [](Handle lst) { return two_and_last_outer(lst, true); });
 }
 
+const char* const get_dozen_text_signature = get_dozen_entry.text_signature();
+const char* const last_two_hit_text_signature = last_two_hit_entry.text_signature();
+const char* const last_two_losers_text_signature = last_two_losers_entry.text_signature();
+const char* const two_and_last_one_hit_text_signature = two_and_last_one_hit_entry.text_signature();
+const char* const two_and_last_one_non_hit_text_signature = two_and_last_one_non_hit_entry.text_signature();
+
 }  // namespace tarvel::selection

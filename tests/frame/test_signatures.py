@@ -1,0 +1,63 @@
+"""inspect.signature and help() read each function of both modules as the
+plain def of its specification: the parameter names in order, the one
+default, and the one-parameter functions' single positional argument; the
+doc stays None."""
+
+import inspect
+import pydoc
+
+import pytest
+
+import Tarvel
+
+P, PO = inspect.Parameter.POSITIONAL_OR_KEYWORD, inspect.Parameter.POSITIONAL_ONLY
+
+# (module, function, its parameters: name or (name, default)), as the
+# modules' function tables give them.
+FUNCTIONS = [
+    ("Tarvel", "read_data_from_file", ["file_path"]),
+    ("Tarvel", "process_data", ["data"]),
+    ("Tarvel", "get_dozen", ["result"]),
+    ("Tarvel", "last_two_hit", ["lst"]),
+    ("Tarvel", "last_two_losers", ["lst"]),
+    ("Tarvel", "two_and_last_one_hit", ["lst"]),
+    ("Tarvel", "two_and_last_one_non_hit", ["lst"]),
+    ("Tarvel", "bet_on_dozens", ["casino", "table", "option", "results", "first_round"]),
+    ("Tarvel", "Tarvel_Strategy", ["casino", "table", "currency", "base_unit", "initial_balance", "goal", "max_loss",
+                                   "number", "to_addr", "version", "liveStats"]),
+    ("Tarvel", "Tarvel_Simulator", ["base_unit", "initial_balance", "goal", "max_loss"]),
+    ("Tarvel", "Tarvel_Percentage", ["base_unit", "initial_balance", "goal", "max_loss", "username",
+                                     ("already_checked", False)]),
+    ("Tarvel", "Tarvel_Optimal_Base_Unit", ["casino", "table", "currency", "initial_balance", "goal", "max_loss",
+                                            "username"]),
+    ("Add_strategy_Tarvel", "add_code_after_line", ["file_path", "code_to_add", "target_line"]),
+    ("Add_strategy_Tarvel", "add_code_after_two_lines", ["file_path", "code_to_add", "target_line"]),
+    ("Add_strategy_Tarvel", "add_code_after_three_lines", ["file_path", "code_to_add", "target_line"]),
+]
+
+
+def expected_signature(parameters):
+    kind = PO if len(parameters) == 1 else P
+    listed = [(entry, inspect.Parameter.empty) if isinstance(entry, str) else entry for entry in parameters]
+    return inspect.Signature([inspect.Parameter(name, kind, default=default) for name, default in listed])
+
+
+@pytest.fixture
+def modules(installer):
+    return {"Tarvel": Tarvel, "Add_strategy_Tarvel": installer}
+
+
+def test_the_table_lists_every_function_of_both_modules(modules):
+    for module_name, module in modules.items():
+        functions = [name for name, value in vars(module).items() if type(value).__name__ == "builtin_function_or_method"]
+        assert functions == [name for owner, name, _ in FUNCTIONS if owner == module_name]
+
+
+@pytest.mark.parametrize("module_name, name, parameters", FUNCTIONS, ids=[row[1] for row in FUNCTIONS])
+def test_a_function_shows_the_signature_of_its_plain_def_and_no_doc(modules, module_name, name, parameters):
+    function = getattr(modules[module_name], name)
+    assert inspect.signature(function) == expected_signature(parameters)
+    assert function.__doc__ is None
+    # help() writes the signature as the def would.
+    assert pydoc.render_doc(function, renderer=pydoc.plaintext).splitlines()[2] == (
+        f"{name}{expected_signature(parameters)}")
