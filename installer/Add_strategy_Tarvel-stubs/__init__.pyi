@@ -68,12 +68,12 @@ def add_code_after_line(file_path: StrOrBytesPath, code_to_add: str, target_line
         None, also on failure.
 
     Nothing derived from `Exception` leaves the call: such an error (a
-    missing file, one that does not decode) is printed as "An error
-    occurred: " followed by its text, and the file is left as it was. Only
-    errors outside `Exception`, such as KeyboardInterrupt and SystemExit,
-    pass through. When no line holds the anchor, the call prints "Target
-    line '<target_line>' not found in file. Code not added." and leaves the
-    file's bytes unchanged. Nothing is printed on success.
+    missing file, one that does not decode) is printed as
+    `An error occurred: <the error's text>`, and the file is left as it
+    was. Only errors outside `Exception`, such as KeyboardInterrupt and
+    SystemExit, pass through. When no line holds the anchor, the call prints
+    `Target line '<target_line>' not found in file. Code not added.` and
+    leaves the file's bytes unchanged. Nothing is printed on success.
     """
 
 def add_code_after_two_lines(file_path: StrOrBytesPath, code_to_add: str, target_line: str) -> None:

@@ -20,9 +20,11 @@ Conventions of every function:
   moment of use: a host that replaces one (a virtual clock as `time`, a
   seeded wheel as `Percentages`) is obeyed from the next look-up on.
 - Amounts (base unit, bankroll, goal, stop-loss, balance) are the caller's
-  numbers in the currency's units: int, float, Decimal, Fraction. After
-  every change they are rounded with the interpreter's `round(x, 2)` and
-  keep their own type (an int stays an int until a division makes a float).
+  numbers in the currency's units: int, float, Decimal, Fraction, typed
+  `_Amount` (`SupportsRound[Any]`: what every number has and a str lacks).
+  After every change they are rounded with the interpreter's `round(x, 2)`
+  and keep their own type (an int stays an int until a division makes a
+  float).
 """
 
 # Type information for the Tarvel extension module, as a stub-only package
@@ -444,15 +446,18 @@ def Tarvel_Strategy(
         closed.
 
     Raises:
-        ValueError: When the stake per spin is not above 0, when the option
-            code is not one of the four (both before anything touches the
-            table), or when a stake no longer changes the rounded balance.
+        ValueError: When the stake per spin is not above 0 or the option code
+            is not one of the four (both before anything touches the table),
+            when a stake would no longer change the rounded balance, or when
+            the settings file's "pause" or "mins" is a text that `int`
+            refuses.
+        TypeError: When `number` is neither 0 nor indexable, or when a
+            settings value is of a type that `int` refuses (such as a missing
+            "mins" with a pause).
+        IndexError: When `number` holds fewer than three values.
         KeyError: When `number` is 0 and the environment has no APPDATA.
         FileNotFoundError: When `number` is 0 and the settings file does not
             exist (its folder is made, the file is not).
-        TypeError: When `number` is neither 0 nor indexable (IndexError when
-            it holds fewer than three values), or when the settings file's
-            "pause" or "mins" does not convert with `int` (or ValueError).
 
     Any error of a host operation leaves the run at once, unchanged, without
     records or report; the settings file has been emptied by then.
