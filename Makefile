@@ -20,6 +20,7 @@ help:
 	@echo 'Others:'
 	@echo '  make test-asan       the suite against an ASan + UBSan build (build/asan)'
 	@echo '  make coverage        line and branch coverage under the whole suite (build/coverage/html)'
+	@echo '  make docs            the API reference of both modules, from their type stubs (build/docs)'
 	@echo '  make fuzz            every fuzz target for FUZZ_SECONDS (300); fuzz-smoke: 20 s each'
 	@echo '  make lint            ruff (pyflakes and bugbear rules) on all the Python; make test runs it'
 	@echo '  make bench           the estimators against a plain-Python rendering'
@@ -143,6 +144,22 @@ coverage: venv $(COVERAGE_VENV)/.installed
 	$(COVERAGE_TESTS) -m "not hypothesis" tests
 	$(COVERAGE_VENV)/bin/python tools/coverage/report.py --build build/coverage --min-branches $(COVERAGE_MIN_BRANCHES)
 
+# The API reference of both modules (build/docs/index.html): mkdocs with
+# mkdocstrings from a venv of its own, pinned by hash in
+# tools/docs/requirements.txt. griffe reads the stub packages as source and
+# never imports the modules, so neither the host's modules nor a display
+# are needed. Any warning fails the build (--strict): a docstring entry for
+# a parameter that the signature lacks, a reference that leads nowhere.
+# (Not --quiet: it hides the warnings from the strict count as well.)
+DOCS_VENV := build/docs-venv
+.PHONY: docs
+$(DOCS_VENV)/.installed: tools/docs/requirements.txt
+	$(PYTHON312) -m venv $(DOCS_VENV)
+	$(DOCS_VENV)/bin/python -m pip install -q --require-hashes -r tools/docs/requirements.txt
+	touch $@
+docs: $(DOCS_VENV)/.installed
+	NO_MKDOCS_2_WARNING=1 $(DOCS_VENV)/bin/mkdocs build --strict -f tools/docs/mkdocs.yml -d $(CURDIR)/build/docs
+
 demo: $(DEMO_INSTALLED) demo-packages
 	tools/with_display $(VPY) host/demo.py
 
@@ -263,11 +280,11 @@ test-frozen: $(TEST_INSTALLED) linux-wheel windows
 
 # `make clean` removes what was built and made; it keeps what took
 # downloading or a long first set-up: the venvs (.venv, less its install
-# stamps, so the next make reinstalls the modules; the fuzz and frozen ones),
+# stamps, so the next make reinstalls the modules; the fuzz, frozen and docs ones),
 # the Windows build tools, SDK, interpreter and Wine prefix, the downloads,
 # zig's cache of its C++ runtime, and the Windows PyInstaller set-up.
 # `make distclean` removes all of it.
-CLEAN_KEEPS := build/fuzz-venv build/frozen-venv build/windows/tools build/windows/sdk build/windows/python \
+CLEAN_KEEPS := build/fuzz-venv build/frozen-venv build/docs-venv build/windows/tools build/windows/sdk build/windows/python \
   build/windows/wineprefix build/windows/downloads build/windows/wheels build/windows/zig-cache \
   build/frozen/windows/pyinstaller build/frozen/windows/wheels
 
