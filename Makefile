@@ -25,6 +25,7 @@ help:
 	@echo '  make lint            ruff (pyflakes and bugbear rules) on all the Python; make test runs it'
 	@echo '  make bench           the estimators against a plain-Python rendering'
 	@echo '  make windows         the Windows x64 wheel and its symbols, in dist/'
+	@echo '  make linux-wheel     the manylinux x86_64 wheel, repaired by auditwheel, in dist/linux/'
 	@echo '  make test-windows    the whole suite on that wheel, under Wine'
 	@echo '  make test-packaging  the wheels as they ship'
 	@echo '  make test-frozen     the modules inside a one-file application, on Linux and under Wine'
@@ -219,6 +220,13 @@ PROJECT_NAME := $(shell sed -n 's/^name = "\(.*\)"/\1/p' pyproject.toml)
 PROJECT_VERSION := $(shell sed -n 's/^version = "\(.*\)"/\1/p' pyproject.toml)
 WINDOWS_WHEEL = dist/$(PROJECT_NAME)-$(PROJECT_VERSION)-cp312-cp312-win_amd64.whl
 WINDOWS_SYMBOLS = dist/$(PROJECT_NAME)-$(PROJECT_VERSION)-windows-symbols.zip
+# The wheels' dates: the last commit's time (tools/source_date_epoch), read
+# once for the whole run, so that a build and the rebuild that
+# tests/packaging compares it with agree even if a commit lands between them.
+WHEEL_EPOCH := $(shell tools/source_date_epoch 2>/dev/null)
+ifneq ($(WHEEL_EPOCH),)
+windows linux-wheel test-packaging test-frozen test-windows: export SOURCE_DATE_EPOCH := $(WHEEL_EPOCH)
+endif
 
 .PHONY: windows windows-probes test-packaging test-windows
 
@@ -265,12 +273,18 @@ test-windows: windows windows-probes
 # under Wine from the Windows wheel, each run and held against the same
 # script run unfrozen. PyInstaller is pinned by sha256 in
 # tools/frozen/requirements*.txt; tools/frozen/build sets it up once.
-LINUX_WHEEL = dist/linux/$(PROJECT_NAME)-$(PROJECT_VERSION)-cp312-cp312-linux_x86_64.whl
-
 .PHONY: linux-wheel test-frozen
 
+# The Linux x86_64 wheel, built by .venv's back-end and repaired by
+# auditwheel (tools/linux/build_wheel) to LINUX_PLATFORM: the oldest
+# manylinux policy whose C++ runtime has the symbol versions the modules use
+# (CXXABI_1.3.9). The repair fails if they come to need more. Everything
+# that takes the Linux wheel takes this one.
+LINUX_PLATFORM := manylinux_2_24_x86_64
+LINUX_WHEEL = dist/linux/$(PROJECT_NAME)-$(PROJECT_VERSION)-cp312-cp312-$(LINUX_PLATFORM).whl
+
 linux-wheel: $(BUILD_TOOLS)
-	$(VPY) -m pip wheel -q --no-deps --no-build-isolation -w dist/linux -C build-dir=build/frozen/wheel-build .
+	tools/linux/build_wheel dist/linux $(LINUX_PLATFORM)
 
 test-frozen: $(TEST_INSTALLED) linux-wheel windows
 	tools/ensure_debian_packages $(WINDOWS_TEST_DEBIAN_PACKAGES)
@@ -281,10 +295,10 @@ test-frozen: $(TEST_INSTALLED) linux-wheel windows
 # `make clean` removes what was built and made; it keeps what took
 # downloading or a long first set-up: the venvs (.venv, less its install
 # stamps, so the next make reinstalls the modules; the fuzz, frozen and docs ones),
-# the Windows build tools, SDK, interpreter and Wine prefix, the downloads,
+# auditwheel's venv, the Windows build tools, SDK, interpreter and Wine prefix, the downloads,
 # zig's cache of its C++ runtime, and the Windows PyInstaller set-up.
 # `make distclean` removes all of it.
-CLEAN_KEEPS := build/fuzz-venv build/frozen-venv build/docs-venv build/windows/tools build/windows/sdk build/windows/python \
+CLEAN_KEEPS := build/fuzz-venv build/frozen-venv build/docs-venv build/linux/tools build/windows/tools build/windows/sdk build/windows/python \
   build/windows/wineprefix build/windows/downloads build/windows/wheels build/windows/zig-cache \
   build/frozen/windows/pyinstaller build/frozen/windows/wheels
 

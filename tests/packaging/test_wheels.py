@@ -1,13 +1,16 @@
-"""The wheels as a host developer receives them: what each holds, what the
-Windows modules import and say of themselves, their symbols, and that one
-commit builds to the same modules twice.
+"""The wheels as a host developer receives them: what each holds, the Linux
+wheel's manylinux tag, what the Windows modules import and say of
+themselves, their symbols, and that one commit builds to the same wheel
+twice.
 
 `make test-packaging` names the wheels through TARVEL_LINUX_WHEEL and
 TARVEL_WINDOWS_WHEEL (and the PDB zip through TARVEL_WINDOWS_SYMBOLS); a
 test whose wheel is not named skips."""
 
 import email.parser
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -51,7 +54,7 @@ def test_a_wheel_holds_the_two_modules_their_stubs_and_licence_and_no_test_progr
         names = set(wheel.namelist())
         metadata = email.parser.Parser().parsestr(wheel.read(f"{dist_info}/METADATA").decode("utf-8"))
         licence = wheel.read(f"{dist_info}/licenses/LICENSE")
-    shipped = {name for name in names if not name.startswith(dist_info)}
+    shipped = {name for name in names if not name.startswith(dist_info) and not name.endswith("/")}
     assert shipped == {f"Tarvel{MODULE_SUFFIX[platform]}", f"Add_strategy_Tarvel{MODULE_SUFFIX[platform]}", *STUBS}
     assert not [name for name in names if "probe" in name or "restart" in name]
     assert licence == (ROOT / "LICENSE").read_bytes()
@@ -100,17 +103,51 @@ def test_the_windows_modules_carry_no_debug_sections_and_their_pdbs_are_in_the_s
     assert zipped == expected
 
 
-def test_a_fresh_build_of_the_same_files_gives_byte_identical_windows_modules(tmp_path):
-    first = windows_modules()
-    # The same folders (the PDBs record the build folder's path, and each
-    # module the GUID of its PDB), but nothing left of the first build.
-    build = ROOT / "build" / "windows" / "wheel"
-    kept = build.with_name("wheel.first")
+def platform_tag(wheel_path):
+    return wheel_path.stem.split("-")[-1]  # name-version-python-abi-platform
+
+
+def test_the_linux_wheel_is_manylinux_and_needs_no_library_beyond_its_policy():
+    wheel_path = named_file("TARVEL_LINUX_WHEEL")
+    platform = platform_tag(wheel_path)
+    assert re.fullmatch(r"manylinux_2_\d+_x86_64", platform), wheel_path.name
+    with zipfile.ZipFile(wheel_path) as wheel:
+        tags = email.parser.Parser().parsestr(wheel.read(f"{PROJECT['name']}-{VERSION}.dist-info/WHEEL").decode())
+    assert tags.get_all("Tag") == [f"cp312-cp312-{platform}"]
+    # auditwheel's venv, which tools/linux/build_wheel made for the repair.
+    shown = subprocess.run([str(ROOT / "build" / "linux" / "tools" / "bin" / "auditwheel"), "show", "--json",
+                            str(wheel_path)], capture_output=True, text=True, timeout=300)
+    assert shown.returncode == 0, shown.stderr
+    report = json.loads(shown.stdout)
+    assert report["overall_tag"] == platform
+    # Only the C and C++ runtimes, which every manylinux system has.
+    assert report["external_libs"] == {}
+    assert set(report["versioned_symbols"]) <= {"libc.so.6", "libm.so.6", "libgcc_s.so.1", "libstdc++.so.6"}
+
+
+# platform: the build folder that a fresh build must not find, and the
+# command that builds the wheel into a folder again.
+FRESH_BUILDS = {
+    "linux": (ROOT / "build" / "linux" / "wheel",
+              lambda dist, wheel: [ROOT / "tools" / "linux" / "build_wheel", dist, platform_tag(wheel)]),
+    "windows": (ROOT / "build" / "windows" / "wheel", lambda dist, wheel: [ROOT / "tools" / "windows" / "build_wheel", dist]),
+}
+
+
+@pytest.mark.parametrize("platform", FRESH_BUILDS)
+def test_a_fresh_build_of_the_same_files_gives_a_byte_identical_wheel(platform, tmp_path):
+    first = named_file(WHEEL_VARIABLES[platform])
+    # The same folders (a Windows module's PDB records the build folder's
+    # path, and the module the GUID of its PDB), but nothing left of the
+    # first build. Both builds stamp the wheel with SOURCE_DATE_EPOCH: the
+    # Makefile's for its whole run, else the last commit's time.
+    build, command = FRESH_BUILDS[platform]
+    kept = build.with_name(build.name + ".first")
     shutil.rmtree(kept, ignore_errors=True)
     build.rename(kept)
     try:
-        done = subprocess.run([str(ROOT / "tools" / "windows" / "build_wheel"), str(tmp_path / "dist")],
-                              capture_output=True, text=True, timeout=3600)
+        done = subprocess.run([str(part) for part in command(tmp_path / "dist", first)], capture_output=True,
+                              text=True, timeout=3600)
     except BaseException:
         shutil.rmtree(build, ignore_errors=True)
         kept.rename(build)
@@ -118,8 +155,12 @@ def test_a_fresh_build_of_the_same_files_gives_byte_identical_windows_modules(tm
     shutil.rmtree(kept)
     assert done.returncode == 0, done.stdout + done.stderr
     [again] = (tmp_path / "dist").glob("*.whl")
-    with zipfile.ZipFile(again) as wheel:
-        second = {name: wheel.read(name) for name in wheel.namelist() if name.endswith(".pyd")}
-    assert second.keys() == first.keys()
-    for name in first:
-        assert second[name] == first[name], f"{name} differs between two builds"
+    assert again.name == first.name
+    if again.read_bytes() != first.read_bytes():
+        with zipfile.ZipFile(first) as one, zipfile.ZipFile(again) as other:
+            members = [(info.filename, info.date_time, info.external_attr, one.read(info)) for info in one.infolist()]
+            members_again = [(info.filename, info.date_time, info.external_attr, other.read(info))
+                             for info in other.infolist()]
+        differing = [entry[:3] for entry, entry_again in zip(members, members_again, strict=False)
+                     if entry != entry_again]
+        pytest.fail(f"{first.name} differs between two builds: {differing or 'in its zip records only'}")
