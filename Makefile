@@ -206,9 +206,9 @@ fuzz-leaks: fuzz-build
 # tools/windows/build-requirements.txt; the headers, the Windows pyconfig.h
 # and the import library are laid out under build/windows/ from pinned
 # downloads, once.
-# dpkg-dev and unzip: fetching the Windows pyconfig.h's Debian source, and
-# unpacking the interpreter.
-WINDOWS_DEBIAN_PACKAGES := dpkg-dev unzip
+# unzip: unpacking the interpreter. (The Windows pyconfig.h's Debian source
+# tarball comes through apt itself.)
+WINDOWS_DEBIAN_PACKAGES := unzip
 # Wine's fonts and the X extensions it uses are only recommended by Debian:
 # named here, since the packages are installed without recommendations.
 WINDOWS_TEST_DEBIAN_PACKAGES := wine wine64 xvfb xauth fonts-wine fonts-liberation libxrender1 libxrandr2 libxi6 \

@@ -9,8 +9,10 @@ PYTHON_DLL_SHA256=b6227a506a9963e7c8182785a54e14a193af51f7b277a61dda04492b499f49
 TKINTER_EMBED_FILE=tkinter_embed-3.12.0.tar.gz
 TKINTER_EMBED_SHA256=907680e9f197ae06f22b82494fc3b08245b3580d2cbf26acb2b81337d759351c
 # The Windows pyconfig.h is CPython's PC/pyconfig.h from the upstream
-# tarball of Debian's source package python3.11.
-PYCONFIG_SOURCE_PACKAGE=python3.11=3.11.2-6+deb12u8
+# tarball of Debian's source package python3.11. Every Debian revision of it
+# (3.11.2-6+deb12uN) ships the same upstream tarball, so it is taken by its
+# file name and sha256 from whichever revision the archive has now.
+PYCONFIG_SOURCE_PACKAGE=python3.11
 PYCONFIG_ORIG_FILE=python3.11_3.11.2.orig.tar.gz
 PYCONFIG_ORIG_SHA256=2411c74bda5bbcfcddaf4531f66d1adc73f247f529aee981b029513aefdbf849
 PYCONFIG_MEMBER=Python-3.11.2/PC/pyconfig.h
