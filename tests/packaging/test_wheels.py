@@ -74,7 +74,7 @@ def test_the_windows_modules_import_only_the_interpreter_kernel32_and_the_univer
         assert pe_files.foreign_dlls(pe_files.image(data)) == [], name
 
 
-def test_the_windows_modules_carry_a_versioninfo_of_pyproject_s_version():
+def test_the_windows_modules_carry_a_versioninfo_of_pyproject_s_version_and_the_licence_s_copyright():
     numbers = tuple(int(part) for part in VERSION.split(".")) + (0,)
     for name, data in windows_modules().items():
         pe = pe_files.image(data)
@@ -85,6 +85,8 @@ def test_the_windows_modules_carry_a_versioninfo_of_pyproject_s_version():
         assert strings["OriginalFilename"] == name
         assert strings["InternalName"] == name.split(".")[0]
         assert strings["FileDescription"], name
+        [copyright_line] = [line for line in (ROOT / "LICENSE").read_text().splitlines() if line.startswith("Copyright (c) ")]
+        assert strings["LegalCopyright"] == copyright_line, name
 
 
 def test_the_windows_modules_carry_no_debug_sections_and_their_pdbs_are_in_the_symbols_zip(tmp_path):
