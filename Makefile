@@ -55,7 +55,7 @@ $(BUILD_TOOLS): tools/build-requirements.txt | $(VPY)
 
 # What the modules are built from. The folders are named too: a source
 # added, removed or renamed changes its folder.
-MODULE_INPUTS := CMakeLists.txt pyproject.toml $(shell find common strategy installer)
+MODULE_INPUTS := CMakeLists.txt pyproject.toml LICENSE $(shell find common strategy installer _tarvel_pyinstaller)
 INSTALL_MODULES = $(VPY) -m pip install -q --no-build-isolation -r host/requirements.txt
 
 # The modules, with what the demo imports beside them (pyautogui, Pillow).

@@ -7,6 +7,7 @@ twice.
 TARVEL_WINDOWS_WHEEL (and the PDB zip through TARVEL_WINDOWS_SYMBOLS); a
 test whose wheel is not named skips."""
 
+import configparser
 import email.parser
 import json
 import os
@@ -28,6 +29,7 @@ pe_files = pytest.importorskip("pe_files", reason="pefile is not installed: the 
 PROJECT = tomllib.loads((ROOT / "pyproject.toml").read_text(encoding="utf-8"))["project"]
 VERSION = PROJECT["version"]
 STUBS = {"Tarvel-stubs/__init__.pyi", "Add_strategy_Tarvel-stubs/__init__.pyi"}
+HOOKS = {f"_tarvel_pyinstaller/{path.name}": path.read_bytes() for path in (ROOT / "_tarvel_pyinstaller").glob("*.py")}
 MODULE_SUFFIX = {"linux": ".cpython-312-x86_64-linux-gnu.so", "windows": ".cp312-win_amd64.pyd"}
 WHEEL_VARIABLES = {"linux": "TARVEL_LINUX_WHEEL", "windows": "TARVEL_WINDOWS_WHEEL"}
 
@@ -47,15 +49,22 @@ def windows_modules():
 
 
 @pytest.mark.parametrize("platform", WHEEL_VARIABLES)
-def test_a_wheel_holds_the_two_modules_their_stubs_and_licence_and_no_test_program(platform):
+def test_a_wheel_holds_the_two_modules_their_stubs_hooks_and_licence_and_no_test_program(platform):
     wheel_path = named_file(WHEEL_VARIABLES[platform])
     dist_info = f"{PROJECT['name']}-{VERSION}.dist-info"
     with zipfile.ZipFile(wheel_path) as wheel:
         names = set(wheel.namelist())
         metadata = email.parser.Parser().parsestr(wheel.read(f"{dist_info}/METADATA").decode("utf-8"))
         licence = wheel.read(f"{dist_info}/licenses/LICENSE")
+        hooks = {name: wheel.read(name) for name in HOOKS}
+        entry_points = configparser.ConfigParser()
+        entry_points.read_string(wheel.read(f"{dist_info}/entry_points.txt").decode("utf-8"))
     shipped = {name for name in names if not name.startswith(dist_info) and not name.endswith("/")}
-    assert shipped == {f"Tarvel{MODULE_SUFFIX[platform]}", f"Add_strategy_Tarvel{MODULE_SUFFIX[platform]}", *STUBS}
+    assert shipped == {f"Tarvel{MODULE_SUFFIX[platform]}", f"Add_strategy_Tarvel{MODULE_SUFFIX[platform]}", *STUBS,
+                       *HOOKS}
+    assert hooks == HOOKS
+    # Where PyInstaller looks for the hooks of an installed distribution.
+    assert dict(entry_points["pyinstaller40"]) == {"hook-dirs": "_tarvel_pyinstaller:get_hook_dirs"}
     assert not [name for name in names if "probe" in name or "restart" in name]
     assert licence == (ROOT / "LICENSE").read_bytes()
     assert metadata["Version"] == VERSION
