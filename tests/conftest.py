@@ -97,9 +97,21 @@ def pytest_runtest_protocol(item, nextitem):
         faulthandler.cancel_dump_traceback_later()
 
 
+def _start_wine_desktop():
+    """Under Wine the first process that touches the desktop starts Wine's
+    desktop process, which inherits that process's inheritable handles and
+    outlives it: a child started with pipes would leave its output open for
+    good, and the test that reads it would wait for ever. This process
+    starts it first (a no-op on Windows, where the desktop is there)."""
+    import ctypes
+    ctypes.windll.user32.GetDesktopWindow()
+
+
 def pytest_configure(config):
     global _private_display
     _open_watchdog(config)
+    if sys.platform == "win32":
+        _start_wine_desktop()
     if os.environ.get("DISPLAY") or not sys.platform.startswith("linux"):
         return
     xvfb, xauth = shutil.which("Xvfb"), shutil.which("xauth")

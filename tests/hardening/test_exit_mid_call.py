@@ -10,8 +10,10 @@ import pytest
 
 PROGRAM = Path(__file__).with_name("exit_mid_call.py")
 # The forced unwind raced the main thread's teardown: repeated runs, each
-# way of waiting in turn. Each run under Wine starts a Windows interpreter.
-RUNS = 4 if sys.platform == "win32" else 20
+# way of waiting in turn. Each run under Wine starts a Windows interpreter,
+# and one at a time: Wine lets children started at once inherit each
+# other's pipes, so one child's output stays open until a sibling ends.
+RUNS, AT_ONCE = (4, 1) if sys.platform == "win32" else (20, 4)
 WAITS = ("sleeps", "spins")
 
 
@@ -25,7 +27,7 @@ def test_the_process_exits_as_the_plain_module_does(run_python, entry):
 
     plain = {wait: run(entry, "plain", wait) for wait in WAITS}
     assert all(status == 0 and stderr == "" for status, _, stderr in plain.values()), plain
-    with ThreadPoolExecutor(max_workers=4) as pool:
+    with ThreadPoolExecutor(max_workers=AT_ONCE) as pool:
         waits = [WAITS[i % 2] for i in range(RUNS)]
         outcomes = list(pool.map(lambda wait: (wait, run(entry, "module", wait)), waits))
     differing = [(wait, outcome) for wait, outcome in outcomes if outcome != plain[wait]]
