@@ -29,8 +29,9 @@ Conventions of every function:
 
 # Type information for the Tarvel extension module, as a stub-only package
 # (Tarvel-stubs) that mypy and pyright find beside the module in site-packages.
-# The module itself carries no signatures (its functions have no docstrings),
-# so this file is the only description of its calling forms:
+# The module's functions carry their text signatures (inspect.signature and
+# help() read them) but no descriptions: the docstrings here are the only
+# ones, and the reference (make docs) is made from them. The calling forms:
 # - one-argument functions take their argument by position only;
 # - the others take every parameter by position or by keyword, under the names
 #   written here.
