@@ -32,7 +32,7 @@ help:
 	@echo '  make clean           removes what was built; keeps the venvs, downloads and the Wine set-up'
 	@echo '  make distclean       removes all of build/, .venv, out/ and dist/'
 	@echo 'TESTS=tests/dozens/test_dozens.py aims test, test-asan or test-windows at a folder, file or test;'
-	@echo 'running pytest by hand, a development build, the CMake presets: README.md, "Working on it".'
+	@echo 'running pytest by hand, a development build, the CMake presets: CONTRIBUTING.md, "Working on it".'
 
 demo-packages:
 	tools/ensure_debian_packages $(DEMO_DEBIAN_PACKAGES)

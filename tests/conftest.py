@@ -20,8 +20,8 @@ import pytest
 ROOT = Path(__file__).resolve().parent.parent
 HOST_DIR = ROOT / "host"
 
-# A development build (TARVEL_BUILD_DIR=build/dev, README.md's "Working on
-# it") goes before the installed one.
+# A development build (TARVEL_BUILD_DIR=build/dev, CONTRIBUTING.md's
+# "Working on it") goes before the installed one.
 _build_dir = os.environ.get("TARVEL_BUILD_DIR")
 if _build_dir:
     sys.path.insert(0, str((ROOT / _build_dir).resolve()))
