@@ -5,10 +5,11 @@ PYTHON312 := $(shell tools/python312)
 VENV := .venv
 VPY := $(VENV)/bin/python
 # The demo needs an X server (pyautogui and the statistics window); the suite
-# also Debian's chromium and its driver (the installed page) and clang (the
-# warning-free build with both compilers).
+# also Debian's chromium and its driver (the installed page and the API
+# reference), clang (the warning-free build with both compilers) and nodejs
+# (pyright, on the stubs).
 DEMO_DEBIAN_PACKAGES := xvfb xauth
-TEST_DEBIAN_PACKAGES := $(DEMO_DEBIAN_PACKAGES) chromium chromium-driver clang
+TEST_DEBIAN_PACKAGES := $(DEMO_DEBIAN_PACKAGES) chromium chromium-driver clang nodejs
 
 .DEFAULT_GOAL := help
 .PHONY: help demo test lint bench test-asan venv probes compilers demo-packages test-packages clean distclean

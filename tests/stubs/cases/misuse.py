@@ -24,5 +24,7 @@ class ClockWithoutSleep:
         return 0.0
 
 
-Tarvel.time = ClockWithoutSleep()  # E: assignment
-Tarvel.Percentages = Kestrune  # E: assignment
+# pyright does not hold an assignment to another module's name against its
+# declared type: mypy alone refuses these two.
+Tarvel.time = ClockWithoutSleep()  # E: assignment [mypy]
+Tarvel.Percentages = Kestrune  # E: assignment [mypy]
