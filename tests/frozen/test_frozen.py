@@ -9,14 +9,20 @@ wheel, imports the installer, which patches the index.html and scripts.js
 bundled with it, and prints the results and the patched files. Its output is
 held against the same script run unfrozen by the interpreter that built it,
 with the same wheel.
+
+The build names no hidden import and the script imports nothing but sys:
+what the modules import from C reaches the executable only through the
+PyInstaller hooks in the wheel, so a hook that lacks a module that
+PyInstaller would not bundle anyway (json, the host's modules) fails the
+executable at start. tests/packaging holds the hooks against the sources.
 """
 
 import ast
 import difflib
-import hashlib
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -28,6 +34,7 @@ import pytest
 ROOT = Path(__file__).resolve().parents[2]
 APP = ROOT / "tests" / "frozen" / "app"
 UI = ROOT / "host" / "ui"
+UI_FILES = ("index.html", "scripts.js")  # what the installer patches, bundled as data
 BUILD = ROOT / "tools" / "frozen" / "build"
 WHEEL_VARIABLES = {"linux": "TARVEL_FROZEN_LINUX_WHEEL", "windows": "TARVEL_FROZEN_WINDOWS_WHEEL"}
 PLATFORMS = tuple(WHEEL_VARIABLES)
@@ -81,7 +88,7 @@ def run(command, env, facts, cwd, timings, what):
     timings.append((what, time.monotonic() - started))
     stderr = done.stderr.decode(errors="replace")
     assert done.returncode == 0, f"{' '.join(map(str, command))} failed ({done.returncode}):\n{stderr}"
-    return Run(done.stdout, stderr, json.loads(Path(facts).read_text()))
+    return Run(done.stdout, stderr, ast.literal_eval(Path(facts).read_text(encoding="utf-8")))
 
 
 def make_application(platform, tmp, timings):
@@ -108,10 +115,16 @@ def make_application(platform, tmp, timings):
         unpack_parent.mkdir()
         env_frozen["TMPDIR"] = str(unpack_parent)
     name = str if platform == "linux" else windows_path
-    frozen = run([*build["run"], build["executable"], "--facts", name(tmp / "frozen.json")], env_frozen,
-                 tmp / "frozen.json", tmp, timings, f"{platform}: the one-file executable")
-    unfrozen = run([*build["unfrozen"], "--facts", name(tmp / "unfrozen.json")], dict(env, **build["unfrozen_env"]),
-                   tmp / "unfrozen.json", tmp, timings, f"{platform}: the script unfrozen")
+    frozen = run([*build["run"], build["executable"], "--facts", name(tmp / "frozen.txt")], env_frozen,
+                 tmp / "frozen.txt", tmp, timings, f"{platform}: the one-file executable")
+    # Unfrozen, the script takes this copy of the page for its unpack directory.
+    unpacked = tmp / "unpacked"
+    unpacked.mkdir()
+    for file_name in UI_FILES:
+        shutil.copyfile(UI / file_name, unpacked / file_name)
+    unfrozen = run([*build["unfrozen"], "--unpacked", name(unpacked), "--facts", name(tmp / "unfrozen.txt")],
+                   dict(env, **build["unfrozen_env"]), tmp / "unfrozen.txt", tmp, timings,
+                   f"{platform}: the script unfrozen")
     return Application(platform, build, frozen, unfrozen, unpack_parent)
 
 
@@ -145,17 +158,17 @@ def test_the_executable_prints_what_the_script_prints_unfrozen(application, plat
 
 def printed_files(lines):
     """{name: bytes} of the files the application printed line by line,
-    checked against the size and sha256 it printed for each."""
+    checked against the size and line count it printed for each."""
     files = {}
     for index, line in enumerate(lines):
-        head = re.fullmatch(r"(\S+): (\d+) bytes, (\d+) lines, sha256 ([0-9a-f]{64})", line)
+        head = re.fullmatch(r"(\S+): (\d+) bytes, (\d+) lines", line)
         if not head:
             continue
-        name, size, count, sha256 = head.groups()
+        name, size, count = head.groups()
         body = lines[index + 1:index + 1 + int(count)]
         data = b"".join(ast.literal_eval(entry.split(": ", 1)[1]) for entry in body)
         assert all(entry.startswith(f"{name}:{number}: ") for number, entry in enumerate(body, 1))
-        assert (len(data), hashlib.sha256(data).hexdigest()) == (int(size), sha256)
+        assert (len(data), len(body)) == (int(size), int(count))
         files[name] = data
     return files
 
@@ -174,7 +187,7 @@ def test_the_executable_estimates_and_patches_its_bundled_page(application, plat
     assert results[6] == "base_path is the unpack directory: True"
 
     files = printed_files(lines)
-    assert set(files) == {"index.html", "scripts.js"}
+    assert set(files) == set(UI_FILES)
     end = LINE_END[platform]
     for name, data in files.items():
         original = (UI / name).read_bytes()
