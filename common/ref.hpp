@@ -31,7 +31,10 @@ public:
     }
     ~Ref()
     {
-        if (object_ == nullptr) return;
+        // An immortal object's count is never written (small ints, None,
+        // the bools: most of what a spin handles), so it needs no thread
+        // state, and the look for one is spared.
+        if (object_ == nullptr || _Py_IsImmortal(object_)) return;
         park_unless_thread_holds_interpreter();
         Py_DECREF(object_);
     }
