@@ -25,18 +25,21 @@ def sources(folder):
     return sorted(path for pattern in ("*.cpp", "*.hpp") for path in (ROOT / folder).rglob(pattern))
 
 
+NAME = re.compile(r'inline Name (\w+)\{"([^"]*)"\}')
+
+
 def name_texts(folder):
     """{identifier: text} of the Names a module's code can write as names::X."""
-    common = dict(re.findall(r'inline Name (\w+)\{"([^"]*)"\}', (ROOT / "common" / "names.hpp").read_text()))
-    own = (ROOT / folder / "names.hpp").read_text()
-    texts = dict(re.findall(r'inline Name (\w+)\{"([^"]*)"\}', own))
+    common = dict(NAME.findall((ROOT / "common" / "names.hpp").read_text(encoding="utf-8")))
+    own = (ROOT / folder / "names.hpp").read_text(encoding="utf-8")
+    texts = dict(NAME.findall(own))
     texts.update({name: common[name] for name in re.findall(r"using common::names::(\w+);", own)})
     return texts
 
 
 def import_table(folder, frame_file):
     """The modules of a frame file's `constexpr common::Import imports[]`."""
-    text = (ROOT / folder / frame_file).read_text()
+    text = (ROOT / folder / frame_file).read_text(encoding="utf-8")
     [table] = re.findall(r"constexpr common::Import imports\[\] = \{\n(.*?)\n\};", text, re.S)
     entries = re.findall(r'\{names::(\w+)(?:, "([\w.]+)")?\}', table)
     assert len(entries) == len(table.strip().splitlines()), f"an entry of {frame_file}'s table not read:\n{table}"
@@ -48,7 +51,7 @@ def c_imports(module):
     folder, frame_file = MODULES[module]
     found = import_table(folder, frame_file)
     for path in sources(folder) + sources("common"):
-        text = path.read_text()
+        text = path.read_text(encoding="utf-8")
         literal = LITERAL_IMPORT.findall(text)
         if path != FRAME:
             assert len(IMPORT_CALL.findall(text)) == len(literal), f"{path}: an import whose module is not a literal"

@@ -29,6 +29,8 @@ pe_files = pytest.importorskip("pe_files", reason="pefile is not installed: the 
 PROJECT = tomllib.loads((ROOT / "pyproject.toml").read_text(encoding="utf-8"))["project"]
 VERSION = PROJECT["version"]
 STUBS = {"Tarvel-stubs/__init__.pyi", "Add_strategy_Tarvel-stubs/__init__.pyi"}
+[COPYRIGHT] = [line for line in (ROOT / "LICENSE").read_text(encoding="utf-8").splitlines()
+               if line.startswith("Copyright (c) ")]
 HOOKS = {f"_tarvel_pyinstaller/{path.name}": path.read_bytes() for path in (ROOT / "_tarvel_pyinstaller").glob("*.py")}
 MODULE_SUFFIX = {"linux": ".cpython-312-x86_64-linux-gnu.so", "windows": ".cp312-win_amd64.pyd"}
 WHEEL_VARIABLES = {"linux": "TARVEL_LINUX_WHEEL", "windows": "TARVEL_WINDOWS_WHEEL"}
@@ -94,8 +96,7 @@ def test_the_windows_modules_carry_a_versioninfo_of_pyproject_s_version_and_the_
         assert strings["OriginalFilename"] == name
         assert strings["InternalName"] == name.split(".")[0]
         assert strings["FileDescription"], name
-        [copyright_line] = [line for line in (ROOT / "LICENSE").read_text().splitlines() if line.startswith("Copyright (c) ")]
-        assert strings["LegalCopyright"] == copyright_line, name
+        assert strings["LegalCopyright"] == COPYRIGHT, name
 
 
 def test_the_windows_modules_carry_no_debug_sections_and_their_pdbs_are_in_the_symbols_zip(tmp_path):
@@ -141,7 +142,8 @@ def test_the_linux_wheel_is_manylinux_and_needs_no_library_beyond_its_policy():
 FRESH_BUILDS = {
     "linux": (ROOT / "build" / "linux" / "wheel",
               lambda dist, wheel: [ROOT / "tools" / "linux" / "build_wheel", dist, platform_tag(wheel)]),
-    "windows": (ROOT / "build" / "windows" / "wheel", lambda dist, wheel: [ROOT / "tools" / "windows" / "build_wheel", dist]),
+    "windows": (ROOT / "build" / "windows" / "wheel",
+                lambda dist, wheel: [ROOT / "tools" / "windows" / "build_wheel", dist]),
 }
 
 
