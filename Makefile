@@ -54,21 +54,32 @@ $(BUILD_TOOLS): tools/build-requirements.txt | $(VPY)
 	$(VPY) -m pip install -q -r tools/build-requirements.txt
 	touch $@
 
-# What the modules are built from. The folders are named too: a source
-# added, removed or renamed changes its folder.
-MODULE_INPUTS := CMakeLists.txt pyproject.toml LICENSE $(shell find common strategy installer _tarvel_pyinstaller)
+# What the modules are built from (tools/module_sources.py INPUTS). The
+# folders are named too: a source added, removed or renamed changes its
+# folder.
+MODULE_INPUTS := $(shell find $(shell $(PYTHON312) tools/module_sources.py inputs))
+# Each install records the digest of the sources it was built from beside
+# the modules, which the suite compares with the sources as they are when
+# it starts (tests/conftest.py), however it is started.
 INSTALL_MODULES = $(VPY) -m pip install -q --no-build-isolation -r host/requirements.txt
+STAMP_MODULES = $(VPY) tools/module_sources.py stamp
 
 # The modules, with what the demo imports beside them (pyautogui, Pillow).
 DEMO_INSTALLED := $(VENV)/.installed-demo
 $(DEMO_INSTALLED): $(BUILD_TOOLS) host/requirements.txt $(MODULE_INPUTS)
 	$(INSTALL_MODULES) .
+	$(STAMP_MODULES)
 	touch $@
 
-# The same with the test tools (the test extra): the demo's set as well.
+# The same with the test tools, each at the version and with the hashes of
+# tools/requirements.txt (tools/lock_requirements writes it from the test
+# extra): the demo's set as well.
+TEST_LOCK := tools/requirements.txt
 TEST_INSTALLED := $(VENV)/.installed-test
-$(TEST_INSTALLED): $(BUILD_TOOLS) host/requirements.txt $(MODULE_INPUTS)
-	$(INSTALL_MODULES) ".[test]"
+$(TEST_INSTALLED): $(BUILD_TOOLS) host/requirements.txt $(TEST_LOCK) $(MODULE_INPUTS)
+	$(VPY) -m pip install -q --require-hashes -r $(TEST_LOCK)
+	$(INSTALL_MODULES) --no-deps .
+	$(STAMP_MODULES)
 	touch $@ $(DEMO_INSTALLED)
 
 # Everything the suite needs.
