@@ -28,9 +28,14 @@ import sys
 import time as real_time
 from pathlib import Path
 
-import Kestrune
-import Live_Graph
 import odds
+
+if odds.no_display():
+    sys.exit("The demo needs an X display and DISPLAY is not set: run it with `make demo`, which starts a private "
+             "Xvfb, or under tools/with_display.")
+
+import Kestrune  # after the display check: pyautogui opens the display as it is imported
+import Live_Graph
 import odds_chart
 import Percentages
 import settings_form

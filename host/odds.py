@@ -496,7 +496,7 @@ def _refuse_what_cannot_be_answered(parser, args):
             parser.error(f"--chart {args.chart}: there is no folder {path.parent} to write it in")
 
 
-def _no_display():
+def no_display():
     """Whether the module's import would find no X display: it imports
     pyautogui, which opens one as it is imported wherever X is the screen."""
     return os.name == "posix" and sys.platform != "darwin" and not os.environ.get("DISPLAY")
@@ -514,7 +514,7 @@ def main(argv=None, out=None):
     parser = _parser()
     args = parser.parse_args(argv)
     _refuse_what_cannot_be_answered(parser, args)
-    if not args.exact_only and _no_display():
+    if not args.exact_only and no_display():
         parser.error("the module's estimates need an X display and DISPLAY is not set: "
                      "run it under tools/with_display, or pass --exact-only")
     win = WIN_CHANCE if args.win_chance is None else float(args.win_chance)
