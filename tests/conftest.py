@@ -34,6 +34,28 @@ if PROBE_DIR:
     sys.path.append(str(PROBE_DIR))
 
 
+def _refuse_a_stale_build():
+    """However the suite is started (make test, or pytest by hand), it tests
+    the sources as they are or stops at once: modules installed from other
+    sources would pass or fail for code that is no longer there. A build
+    folder (TARVEL_BUILD_DIR) is rebuilt first."""
+    spec = importlib.util.spec_from_file_location("module_sources", ROOT / "tools" / "module_sources.py")
+    module_sources = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module_sources)
+    line = module_sources.staleness()
+    if line:
+        # Raised while pytest loads its first conftest, pytest.exit would come
+        # wrapped in an import error's traceback: this ends the run with the
+        # line alone.
+        print(line, file=sys.stderr)
+        raise SystemExit(4)
+
+
+# Here, as the first conftest loads: the conftests of the folders a run is
+# aimed at load next, before any hook runs, and some import the modules.
+_refuse_a_stale_build()
+
+
 MODULES = ("Tarvel", "Add_strategy_Tarvel")
 
 
@@ -107,23 +129,9 @@ def _start_wine_desktop():
     ctypes.windll.user32.GetDesktopWindow()
 
 
-def _refuse_a_stale_build():
-    """However the suite is started (make test, or pytest by hand), it tests
-    the sources as they are or stops at once: modules installed from other
-    sources, or a build folder older than its sources, would pass or fail
-    for code that is no longer there."""
-    spec = importlib.util.spec_from_file_location("module_sources", ROOT / "tools" / "module_sources.py")
-    module_sources = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module_sources)
-    line = module_sources.staleness()
-    if line:
-        pytest.exit(line, returncode=4)
-
-
 def pytest_configure(config):
     global _private_display
     _open_watchdog(config)
-    _refuse_a_stale_build()
     if sys.platform == "win32":
         _start_wine_desktop()
     if os.environ.get("DISPLAY") or not sys.platform.startswith("linux"):

@@ -6,8 +6,9 @@ built from the sources as they are now.
     module_sources.py stamp     after an install: records the sources' digest
                                 beside the installed modules
     module_sources.py check     says in one line, and fails, when the modules
-                                this interpreter imports were built from
-                                other sources (tests/conftest.py runs it too)
+                                this interpreter imports were installed from
+                                other sources; brings a build folder up to
+                                date first (tests/conftest.py runs it too)
 
 The digest is of the files' contents, not their times: a source edited and
 put back is the source the install was built from.
@@ -15,6 +16,7 @@ put back is the source the install was built from.
 
 import hashlib
 import importlib.util
+import os
 import shutil
 import subprocess
 import sys
@@ -56,26 +58,30 @@ def stamp():
     (folder / STAMP).write_text(digest() + "\n")
 
 
-def build_folder_staleness(folder):
-    """A CMake build folder (TARVEL_BUILD_DIR) is current when Ninja has
-    nothing to do there."""
+def rebuild_folder(folder):
+    """A CMake build folder (TARVEL_BUILD_DIR) is brought up to date with its
+    sources by its own build tool (a no-op when nothing changed): None, or
+    the line that says why it could not be."""
     ninja = shutil.which("ninja", path=str(ROOT / ".venv" / "bin")) or shutil.which("ninja")
     if ninja is None:
+        return f"There is no ninja to bring {folder} up to date with its sources."
+    # Not under the sanitizer runtime that a sanitized suite preloads.
+    env = {name: value for name, value in os.environ.items() if name != "LD_PRELOAD"}
+    build = subprocess.run([ninja, "-C", str(folder)], capture_output=True, text=True, env=env)
+    if build.returncode == 0:
         return None
-    plan = subprocess.run([ninja, "-C", str(folder), "-n"], capture_output=True, text=True)
-    if plan.returncode == 0 and "no work to do" in plan.stdout:
-        return None
-    return f"The modules in {folder} are older than their sources: run `ninja -C {folder}` to rebuild them."
+    last = (build.stdout + build.stderr).strip().splitlines()[-1:] or ["no output"]
+    return f"The modules in {folder} could not be rebuilt from their sources (`ninja -C {folder}`): {last[0]}"
 
 
 def staleness(root=ROOT):
-    """None when the modules that an import finds were built from the
-    sources under `root`, else the line that says what to run. Modules
-    without a stamp or a build folder (a wheel installed elsewhere, as
-    under Wine) are not judged here."""
+    """None when the modules that an import finds are built from the sources
+    under `root` (a build folder is rebuilt to be), else the line that says
+    what to run. Modules without a stamp or a build folder (a wheel
+    installed elsewhere, as under Wine) are not judged here."""
     folder = installed_folder()
     if folder is not None and (folder / "build.ninja").exists():
-        return build_folder_staleness(folder)
+        return rebuild_folder(folder)
     recorded = folder / STAMP if folder else None
     if recorded is None or not recorded.exists():
         return None

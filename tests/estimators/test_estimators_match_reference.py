@@ -99,6 +99,24 @@ def play_runs(module, amounts, seed, runs):
     return played
 
 
+def shown_run(run):
+    (answer, spins) = run
+    return f"{answer!r} after {spins} spins"
+
+
+def assert_same_runs(amounts, seed, runs, module, expected_module, module_amounts=None):
+    """`runs` runs of each module on the same seeded spins, compared run for
+    run; a difference names the first run that differs, its call and its
+    spins on both sides."""
+    expected = play_runs(expected_module, amounts, seed, runs)
+    got = play_runs(module, module_amounts or amounts, seed, runs)
+    for index, (ours, theirs) in enumerate(zip(got, expected, strict=True)):
+        if ours != theirs:
+            call = f"Tarvel_Simulator{tuple(module_amounts or amounts)!r}"
+            pytest.fail(f"run {index + 1} of {runs} of {call} on the spins of seed {seed}: "
+                        f"{module.__name__} gives {shown_run(ours)}, {expected_module.__name__} {shown_run(theirs)}")
+
+
 @pytest.fixture
 def restore_percentages(monkeypatch):
     monkeypatch.setattr(Tarvel, "Percentages", Tarvel.Percentages)
@@ -109,8 +127,7 @@ def restore_percentages(monkeypatch):
 def test_simulated_runs_match_the_plain_python_runs(restore_percentages, reference, amounts, seed):
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", RuntimeWarning)  # numpy's overflow, the same on both sides
-        expected = play_runs(reference, amounts, seed, runs=12)
-        assert play_runs(Tarvel, amounts, seed, runs=12) == expected
+        assert_same_runs(amounts, seed, 12, Tarvel, reference)
 
 
 @pytest.mark.parametrize("amounts", [
@@ -121,7 +138,7 @@ def test_simulated_runs_match_the_plain_python_runs(restore_percentages, referen
     (-(2**49) - 1, 2**52, 2**51, 2**52), (2**63, 2**66, 2**65, 2**66), (1, 100, 5, -(2**64) - 3),
 ])
 def test_runs_at_ties_and_at_the_edges_of_machine_amounts_match(restore_percentages, reference, amounts):
-    assert play_runs(Tarvel, amounts, 7, runs=200) == play_runs(reference, amounts, 7, runs=200)
+    assert_same_runs(amounts, 7, 200, Tarvel, reference)
 
 
 def test_a_float_subclass_plays_through_the_objects_the_same_runs(restore_percentages, reference):
@@ -129,8 +146,7 @@ def test_a_float_subclass_plays_through_the_objects_the_same_runs(restore_percen
         pass
 
     for amounts in [(1.3375, 10, 1, 2.67), (2.675, 100, 13.375, 26.75), (0.015, 3, 0.3, 0.6)]:
-        expected = play_runs(Tarvel, amounts, 11, runs=300)
-        assert play_runs(Tarvel, tuple(map(Amount, amounts)), 11, runs=300) == expected
+        assert_same_runs(amounts, 11, 300, Tarvel, Tarvel, module_amounts=tuple(map(Amount, amounts)))
 
 
 @settings(max_examples=12, deadline=None, suppress_health_check=[HealthCheck.function_scoped_fixture])
