@@ -48,9 +48,11 @@ def modules(installer):
 
 
 def test_the_table_lists_every_function_of_both_modules(modules):
+    # Their order is the module frame's tests' (in a fresh interpreter: a
+    # test here may have put a function back, at the namespace's end).
     for module_name, module in modules.items():
-        functions = [name for name, value in vars(module).items() if type(value).__name__ == "builtin_function_or_method"]
-        assert functions == [name for owner, name, _ in FUNCTIONS if owner == module_name]
+        functions = {name for name, value in vars(module).items() if type(value).__name__ == "builtin_function_or_method"}
+        assert functions == {name for owner, name, _ in FUNCTIONS if owner == module_name}
 
 
 @pytest.mark.parametrize("module_name, name, parameters", FUNCTIONS, ids=[row[1] for row in FUNCTIONS])

@@ -14,7 +14,7 @@ import types
 import pytest
 
 import Tarvel
-from test_bad_input import scripted_host
+from test_bad_input import on_tarvel, scripted_host
 
 UNMOVED = "too small to move a balance near initial_balance"
 
@@ -59,7 +59,8 @@ def test_a_live_run_refuses_a_stake_its_balance_cannot_lose(monkeypatch):
                "Kestrune.is_light": False, "Kestrune.can_I_bet": True, "Kestrune.bet_time_closed": True,
                "Kestrune.optimize_bet_placement": "Old way", "Kestrune.find_best_combination": {5: 1}}
     with pytest.MonkeyPatch.context() as mp:
-        recorder = scripted_host(mp, answers, limit=2000)
+        recorder, host = scripted_host(answers, limit=2000)
+        on_tarvel(mp, host)
         # History read 5 (SDFTD settles on [2, 1]), then a win (14), then losses (30).
         recorder.answer("Kestrune.result_check", 5, 14, then=30)
         with pytest.raises(ValueError, match=UNMOVED):

@@ -9,12 +9,12 @@ test whose wheel is not named skips."""
 
 import configparser
 import email.parser
+import importlib.util
 import json
 import os
 import re
 import shutil
 import subprocess
-import sys
 import tomllib
 import zipfile
 from pathlib import Path
@@ -23,8 +23,12 @@ import pytest
 from packaging.specifiers import SpecifierSet
 
 ROOT = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "tools" / "windows"))
-pe_files = pytest.importorskip("pe_files", reason="pefile is not installed: the wheels are checked on Linux (make test-packaging)")
+pytest.importorskip("pefile", reason="pefile is not installed: the wheels are checked on Linux (make test-packaging)")
+# By its path: tools/windows on sys.path would hand its sitecustomize (the
+# Windows interpreter's) to every child interpreter the suite starts.
+_pe_files_spec = importlib.util.spec_from_file_location("pe_files", ROOT / "tools" / "windows" / "pe_files.py")
+pe_files = importlib.util.module_from_spec(_pe_files_spec)
+_pe_files_spec.loader.exec_module(pe_files)
 
 PROJECT = tomllib.loads((ROOT / "pyproject.toml").read_text(encoding="utf-8"))["project"]
 VERSION = PROJECT["version"]
