@@ -42,7 +42,9 @@ def test_one_input(data):
     check(shape(args[3]) == shape(plain[3]), "the caller's history", args[3], plain[3])
     if got[0] == "returned":
         dozens, first_round, results = got[2]
-        check(type(first_round) is bool and type(dozens) is list and len(dozens) == 2, "selection", got[2])
+        # The flag is cleared to False, or is the caller's own object.
+        check((first_round is False or first_round is args[4]) and type(dozens) is list and len(dozens) == 2,
+              "selection", got[2])
         del dozens, first_round, results
     del got, expected
     recorder.calls.clear()

@@ -5,13 +5,13 @@
 //         if not first_round:                             # later spins
 //             found = pattern(results)
 //             dozens = found[:2] if len(found) >= 2 else fallback(found)
-//             return dozens, False, results
+//             return dozens, first_round, results
 //         if casino == "Stake_us":                        # one read per call
 //             result = Kestrune.result_check(casino, table, 1)
 //             results.append(get_dozen(result))
 //             found = pattern(results)
 //             if len(found) == 2: return list(found), False, results
-//             return fallback(found), True, results
+//             return fallback(found), first_round, results
 //         for position in range(1, 14):                   # newest first
 //             time.sleep(0.5)
 //             result = Kestrune.result_check(casino, table, position)
@@ -22,7 +22,8 @@
 //         return dozens, False, results[::-1]
 //
 // The pattern functions, get_dozen, Kestrune and time are looked up in the
-// module namespace at each use, so that the host can replace them.
+// module namespace at each use, so that the host can replace them. The flag
+// that does not change is the caller's own object, handed back as it came.
 
 #include "strategy/selection/bet_selection.hpp"
 
@@ -151,9 +152,9 @@ void read_into(Handle results, Handle casino, Handle table, long position)
 
 constexpr long history_positions = 13;
 
-Ref selection(Handle dozens, bool first_round, Handle results)
+Ref selection(Handle dozens, Handle first_round, Handle results)
 {
-    return check(PyTuple_Pack(3, dozens.get(), first_round ? Py_True : Py_False, results.get()));
+    return check(PyTuple_Pack(3, dozens.get(), first_round.get(), results.get()));
 }
 
 Ref dozens_for(Handle casino, Handle table, Handle code, Handle results, Handle first_round)
@@ -163,14 +164,14 @@ Ref dozens_for(Handle casino, Handle table, Handle code, Handle results, Handle 
     if (!common::truth(first_round)) {
         Answer answer = ask_pattern(option, results);
         Ref dozens = answer.size >= 2 ? first_two(answer.found) : fallback(option, answer.found, answer.size);
-        return selection(dozens, false, results);
+        return selection(dozens, first_round, results);
     }
 
     if (common::equal(casino, names::single_read_casino)) {
         read_into(results, casino, table, 1);
         Answer answer = ask_pattern(option, results);
         Ref dozens = decided_pair(option, answer);
-        return selection(dozens, !answer.settled(), results);
+        return selection(dozens, answer.settled() ? Py_False : first_round.get(), results);
     }
 
     Answer answer;
@@ -187,7 +188,7 @@ Ref dozens_for(Handle casino, Handle table, Handle code, Handle results, Handle 
     Ref oldest_first = check(PyList_CheckExact(results.get()) ? PyList_GetSlice(results, 0, PY_SSIZE_T_MAX)
                                                               : PySequence_List(results));
     check_status(PyList_Reverse(oldest_first.get()));
-    return selection(dozens, false, oldest_first);
+    return selection(dozens, Py_False, oldest_first);
 }
 
 }  // namespace

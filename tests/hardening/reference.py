@@ -103,14 +103,14 @@ def bet_on_dozens(host, casino, table, option, results, first_round):
     if not first_round:
         found = pattern(results)
         dozens = [found[0], found[1]] if len(found) >= 2 else _fallback(keeps_single_dozen, pair, found)
-        return dozens, False, results
+        return dozens, first_round, results
     if casino == "Stake_us":
         result = host.Kestrune.result_check(casino, table, 1)
         _append(results, get_dozen(result))
         found = pattern(results)
         if len(found) == 2:
             return [found[0], found[1]], False, results
-        return _fallback(keeps_single_dozen, pair, found), True, results
+        return _fallback(keeps_single_dozen, pair, found), first_round, results
     for position in range(1, 14):
         host.time.sleep(0.5)
         result = host.Kestrune.result_check(casino, table, position)

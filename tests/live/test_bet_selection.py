@@ -112,11 +112,11 @@ def test_later_spins_take_the_pair_from_the_history_without_reading_the_table(re
 @pytest.mark.parametrize("first_round, reads", [
     (False, 0), (0, 0), ([], 0), ("", 0), (True, 1), (1, 1), ([0], 1), ("no", 1),
 ])
-def test_first_spin_flag_is_taken_by_its_truth_and_handed_back_as_a_bool(recorder, first_round, reads):
+def test_first_spin_flag_is_taken_by_its_truth_and_kept_unless_a_read_clears_it(recorder, first_round, reads):
     show(recorder, 36)
     dozens, flag, _ = Tarvel.bet_on_dozens("Stake_us", TABLE, "SDFTD", [3], first_round)
     assert len(recorder.of("Kestrune.result_check")) == reads
-    assert dozens == [2, 3] and flag is False
+    assert dozens == [2, 3] and flag is (False if reads else first_round)
 
 
 def test_keywords_name_the_parameters_in_any_mix(recorder):
