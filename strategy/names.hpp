@@ -93,6 +93,10 @@ inline Name options_Tarvel{"options_Tarvel"};
 // ---- texts the module compares with, shows or hands on ---------------------------
 inline Name strategy_name{"Tarvel"};
 inline Name single_read_casino{"Stake_us"};
+inline Name FTW{"FTW"};                       // the option codes (bet_selection.cpp's table)
+inline Name FTTL{"FTTL"};
+inline Name SDFTD{"SDFTD"};
+inline Name SDFLD{"SDFLD"};
 inline Name instant_table{"Instant Roulette"};
 inline Name simulator_table{"Orvane Simulator"};
 inline Name statistics_title{"Live Stats"};

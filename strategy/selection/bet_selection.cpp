@@ -1,7 +1,12 @@
 // The choice of the two dozens to back before each bet.
 //
+//     def require_known_option(option):
+//         for code in ("FTW", "FTTL", "SDFTD", "SDFLD"):  # the table's order
+//             if option == code: return OPTIONS[code]
+//         raise ValueError(f"unknown option {option!r}: expected one of 'FTW', ...")
+//
 //     def bet_on_dozens(casino, table, option, results, first_round):
-//         pattern, fallback = OPTIONS[option]             # else ValueError
+//         pattern, fallback = require_known_option(option)
 //         if not first_round:                             # later spins
 //             found = pattern(results)
 //             dozens = found[:2] if len(found) >= 2 else fallback(found)
@@ -43,7 +48,7 @@ using common::check_status;
 // ---- the option codes ----------------------------------------------------------
 
 struct Option {
-    const char* code;
+    Name& code;
     Name& pattern;  // the pattern function's name in the module namespace
     // The pair when the history does not settle the choice. "FTW" alone
     // keeps a single dozen it has seen and adds the lowest other one.
@@ -55,19 +60,18 @@ struct Option {
 // one row here, with its pattern function (dozens.cpp, bound in the module's
 // table) and its entry in the installer's option form.
 const Option options[] = {
-    {"FTW",   names::last_two_hit,             true,  1, 3},
-    {"FTTL",  names::last_two_losers,          false, 1, 3},
-    {"SDFTD", names::two_and_last_one_hit,     false, 2, 3},
-    {"SDFLD", names::two_and_last_one_non_hit, false, 2, 3},
+    {names::FTW,   names::last_two_hit,             true,  1, 3},
+    {names::FTTL,  names::last_two_losers,          false, 1, 3},
+    {names::SDFTD, names::two_and_last_one_hit,     false, 2, 3},
+    {names::SDFLD, names::two_and_last_one_non_hit, false, 2, 3},
 };
 
-const Option* find_option(Handle code)
+// option == code, as an `if` tests it. An exact str compares its characters,
+// which is all that str's == does; anything else is asked by its own ==.
+bool is_code(Handle option, const Option& row)
 {
-    if (!PyUnicode_Check(code.get())) return nullptr;
-    for (const Option& option : options) {
-        if (PyUnicode_CompareWithASCIIString(code, option.code) == 0) return &option;
-    }
-    return nullptr;
+    if (PyUnicode_CheckExact(option.get())) return PyUnicode_CompareWithASCIIString(option, row.code.text()) == 0;
+    return common::equal(option, row.code);
 }
 
 // "'FTW', 'FTTL', ...": the codes as the error lists them.
@@ -76,21 +80,22 @@ std::string listed_codes()
     std::string listed;
     for (const Option& option : options) {
         if (!listed.empty()) listed += ", ";
-        (listed += '\'') += option.code;
+        (listed += '\'') += option.code.text();
         listed += '\'';
     }
     return listed;
 }
 
-const Option& option_for(Handle code)
+// The row whose code the option equals, asking the codes in the table's
+// order; one pass, which also decides that no code matches.
+const Option& option_for(Handle option)
 {
-    const Option* option = find_option(code);
-    if (option == nullptr) {
-        const std::string expected = listed_codes();
-        PyErr_Format(PyExc_ValueError, "unknown option %R: expected one of %s", code.get(), expected.c_str());
-        common::throw_python_error();
+    for (const Option& row : options) {
+        if (is_code(option, row)) return row;
     }
-    return *option;
+    const std::string expected = listed_codes();
+    PyErr_Format(PyExc_ValueError, "unknown option %R: expected one of %s", option.get(), expected.c_str());
+    common::throw_python_error();
 }
 
 // ---- pairs ---------------------------------------------------------------------

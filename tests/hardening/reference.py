@@ -82,9 +82,10 @@ OPTIONS = {
 
 
 def require_known_option(option):
-    if not isinstance(option, str) or option not in OPTIONS:
-        raise ValueError(unknown_option_message(option))
-    return OPTIONS[option]
+    for code in OPTIONS:
+        if option == code:
+            return OPTIONS[code]
+    raise ValueError(unknown_option_message(option))
 
 
 def _fallback(keeps_single_dozen, pair, found):

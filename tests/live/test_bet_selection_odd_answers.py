@@ -1,5 +1,6 @@
 """The bet selection with a pattern answer that has no length, a history
-that is no plain list and a first-spin flag that is no bool: it answers, or raises, exactly as the plain-Python
+that is no plain list, a first-spin flag that is no bool and an option that
+is no plain str: it answers, or raises, exactly as the plain-Python
 bet_on_dozens does (tests/hardening/reference.py) on the same scripted
 table, handing back the caller's own objects where that does."""
 
@@ -11,6 +12,8 @@ from pathlib import Path
 import pytest
 
 import Tarvel
+from live_run_fakes import LiveRun
+from option_codes import unknown_option_message
 from recording_host import FakeClock, FakeModule, Recorder, install_fakes
 from tracebacks import traceback_names
 
@@ -142,3 +145,88 @@ def test_the_flag_is_handed_back_as_the_callers_object_unless_the_selection_clea
     got, _ = on_both_sides(monkeypatch, casino, lambda log: option, history, first_round)
     assert got[0] == "returned"
     assert got[1][1] is (first_round if kept else False)
+
+
+# ---- the option: asked with ==, code by code in the table's order ------------------
+
+class Asked(str):
+    """A str with its own ==: it logs each call, then answers what
+    verdict(equal, log) makes of the text comparison."""
+
+    def __new__(cls, text, log, verdict=lambda equal, log: equal):
+        self = super().__new__(cls, text)
+        self.log, self.verdict = log, verdict
+        return self
+
+    def __eq__(self, other):
+        self.log.append(("==", other))
+        return self.verdict(str.__eq__(self, other), self.log)
+
+    __hash__ = str.__hash__
+
+
+class Verdict:
+    """An answer of == that is no bool: its truth test is logged, or raises."""
+
+    def __init__(self, equal, log, raises=False):
+        self.equal, self.log, self.raises = equal, log, raises
+
+    def __bool__(self):
+        self.log.append(("truth", self.equal))
+        if self.raises:
+            raise OwnFailure("no truth")
+        return self.equal
+
+
+def refuse(equal, log):
+    raise OwnFailure("cannot compare")
+
+
+@pytest.mark.parametrize("make_option, answer", [
+    (lambda log: collections.UserString("FTW"), "returned"),
+    (lambda log: collections.UserString("SDFLD"), "returned"),
+    (lambda log: collections.UserString("ftw"), ValueError),
+    (lambda log: Asked("SDFTD", log), "returned"),
+    (lambda log: Asked("FTW ", log), ValueError),
+    (lambda log: Asked("FTTL", log, refuse), OwnFailure),
+    (lambda log: Asked("SDFLD", log, lambda equal, log: Verdict(equal, log)), "returned"),
+    (lambda log: Asked("FTTL", log, lambda equal, log: Verdict(equal, log, raises=True)), OwnFailure),
+    # NotImplemented: str's own == answers, by the text
+    (lambda log: Asked("FTTL", log, lambda equal, log: NotImplemented), "returned"),
+    (lambda log: Asked("ftw", log, lambda equal, log: NotImplemented), ValueError),
+], ids=["UserString", "UserString-last-code", "UserString-unknown", "logged-eq", "logged-eq-unknown",
+        "raising-eq", "non-bool-answer", "raising-truth", "not-implemented", "not-implemented-unknown"])
+@pytest.mark.parametrize("casino, first_round", [(CASINO, False), (CASINO, True), ("Stake_us", True)])
+def test_the_option_is_compared_with_each_code_by_its_own_equality(monkeypatch, make_option, answer, casino,
+                                                                   first_round):
+    got, _ = on_both_sides(monkeypatch, casino, make_option, [1, 0, 2], first_round)
+    if answer == "returned":
+        assert got[0] == "returned"
+    else:
+        assert got[:2] == ("raised", answer)
+    if answer is ValueError:
+        assert got[2] == unknown_option_message(make_option([]))
+
+
+def test_an_option_asked_with_its_own_equality_meets_the_codes_once_each_in_order(monkeypatch):
+    _, log = on_both_sides(monkeypatch, CASINO, lambda log: Asked("SDFLD", log, lambda equal, log:
+                                                                  Verdict(equal, log)), [1], False)
+    assert log == [("==", "FTW"), ("truth", False), ("==", "FTTL"), ("truth", False),
+                   ("==", "SDFTD"), ("truth", False), ("==", "SDFLD"), ("truth", True)]
+
+
+def test_the_live_run_checks_the_option_at_start_up_by_the_same_equality(monkeypatch):
+    log = []
+    live = LiveRun(monkeypatch)
+    live.numbers(5)
+    option = Asked("FTTL", log)
+    live.run(number=[0, 0, option])
+    assert log == [("==", "FTW"), ("==", "FTTL")]
+    assert [args[2] for args in live.of("bet_on_dozens")] == [option]
+
+    refused = LiveRun(monkeypatch)
+    unknown = collections.UserString("fttl")
+    with pytest.raises(ValueError) as raised:
+        refused.run(number=[0, 0, unknown])
+    assert str(raised.value) == unknown_option_message(unknown)
+    assert refused.calls == []
