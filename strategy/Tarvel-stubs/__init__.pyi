@@ -352,11 +352,13 @@ def bet_on_dozens(
             is. "Stake_us" reads one winning number per call instead of the
             history.
         table: The table's name, passed to `Kestrune.result_check` as it is.
-        option: The option code, compared exactly: "FTW" (follow the
-            winners, `last_two_hit`), "FTTL" (follow the two losers,
-            `last_two_losers`), "SDFTD" (the middle dozen and the newest outer
-            winner, `two_and_last_one_hit`) or "SDFLD" (the middle dozen and
-            the newest outer loser, `two_and_last_one_non_hit`).
+        option: The option code, compared with `option == code` against
+            each code in this order (an `str` by its exact text): "FTW"
+            (follow the winners, `last_two_hit`), "FTTL" (follow the two
+            losers, `last_two_losers`), "SDFTD" (the middle dozen and the
+            newest outer winner, `two_and_last_one_hit`) or "SDFLD" (the
+            middle dozen and the newest outer loser,
+            `two_and_last_one_non_hit`).
         results: The run's results history, dozen numbers oldest first. The
             reads of a first spin are appended to this very list.
         first_round: True while the history has not been seeded: the table
@@ -364,13 +366,15 @@ def bet_on_dozens(
 
     Returns:
         `(dozens, first_round, results)`: a new list of two different dozens
-        to back, the first staked first; the first-spin flag to keep (still
-        true only after a "Stake_us" read that settled nothing: the run then
-        places no stake); and the history to keep from now on (after a
-        history read, a new list oldest first, ending with the newest number).
+        to back, the first staked first; the first-spin flag to keep (False
+        after a history read and after a "Stake_us" read that settled the
+        choice, otherwise the very `first_round` object given: so still true
+        after a "Stake_us" read that settled nothing, and the run then places
+        no stake); and the history to keep from now on (after a history read,
+        a new list oldest first, ending with the newest number).
 
     Raises:
-        ValueError: When `option` is not one of the four codes.
+        ValueError: When `option` equals none of the four codes.
 
     Host calls:
         `Kestrune.result_check(casino, table, position)` and
