@@ -28,8 +28,8 @@
 //                 if not first_round:
 //                     if pause_now: take_pause()             # may unseed the history
 //                     if not first_round:
-//                         if round(balance - bet_amount, 2) == balance:
-//                             raise ValueError(...)  # no loss would reach the floor
+//                         if cannot_move(balance, bet_amount):   # no loss would reach the floor
+//                             raise ValueError(...)
 //                         place_stake()
 //                         balance = round(balance - bet_amount, 2)
 //             time.sleep(1)
@@ -49,6 +49,15 @@
 // Every `if liveStats:`, here, in the pause and at the end, tests liveStats
 // anew. When start-up found it false, live_graph was never bound, and a
 // later test that finds it true reaches the unbound variable: UnboundLocalError.
+//
+// cannot_move is a guard of the module's own, which the plain code would not
+// have; it is made only where it is unseen, on the interpreter's own ints and
+// floats, with their own rounding whatever round the builtins hold:
+//
+//     def cannot_move(balance, bet_amount):
+//         if type(balance) not in (int, float) or type(bet_amount) not in (int, float):
+//             return False                      # an amount's own arithmetic runs code
+//         return (balance - bet_amount).__round__(2) == balance
 //
 // The first-spin flag is tested again before every stake, as the second
 // `if not first_round:` does, so that a stake after a pause whose
@@ -155,6 +164,32 @@ bool may_play(const RunState& run)
     return Objects::less_equal(rules::stake_per_dozen(run.bet_amount), run.max_dozen);
 }
 
+// ---- the stake that cannot move the balance -----------------------------------------
+
+common::Name dunder_round{"__round__"};
+
+// The interpreter's own ints and floats: their arithmetic and comparisons run
+// no code, so a check made of them is seen by nobody.
+bool is_plain_amount(Handle value) { return PyLong_CheckExact(value.get()) || PyFloat_CheckExact(value.get()); }
+
+// round(x, 2) of a plain amount as the interpreter's own round gives it, never
+// the builtins' round, which a host may replace.
+Ref own_round2(Ref x)
+{
+    if (!PyFloat_CheckExact(x.get())) return x;  // int.__round__(2) is the int itself
+    double rounded = 0.0;
+    if (amount::round2_fast(PyFloat_AS_DOUBLE(x.get()), rounded)) return check(PyFloat_FromDouble(rounded));
+    return common::call_method(x, dunder_round, common::integer(2));
+}
+
+// Far from zero a float cannot hold the change of one stake: a lost spin
+// that leaves the balance as it was could never reach the stop-loss floor.
+bool cannot_move(Handle balance, Handle stake)
+{
+    if (!is_plain_amount(balance) || !is_plain_amount(stake)) return false;
+    return common::equal(own_round2(amount::subtract(balance, stake)), balance);
+}
+
 void select_and_stake(RunState& run)
 {
     add_sample(run);
@@ -164,14 +199,12 @@ void select_and_stake(RunState& run)
     if (truth(run.first_round)) return;
     if (run.pause_now) take_pause(run);
     if (truth(run.first_round)) return;  // asked again, paused or not
-    const RunArguments& a = run.args;
-    // Worked out before the chips go down, so that a stake which cannot
-    // move the balance is refused before it is laid.
-    Ref balance_after_stake = rules::balance_after_stake<Objects>(run.balance, run.bet_amount, [&] {
-        rules::refuse_unmoved_balance(a.base_unit, run.bet_amount, a.initial_balance);
-    });
+    // Before the chips go down, so that such a stake is refused before it is laid.
+    if (cannot_move(run.balance, run.bet_amount)) {
+        rules::refuse_unmoved_balance(run.args.base_unit, run.bet_amount, run.args.initial_balance);
+    }
     place_stake(run);
-    run.balance = balance_after_stake;
+    run.balance = Objects::round2(Objects::subtract(run.balance, run.bet_amount));
 }
 
 // get_dozen(result), looked up at the call.

@@ -235,6 +235,14 @@ def settings_from_file(host):
     return run_settings_from(data)
 
 
+def _cannot_move(balance, bet_amount):
+    """The module's own guard against a stake too small to move the balance:
+    unseen, so made only on plain ints and floats, with their own rounding."""
+    if type(balance) not in (int, float) or type(bet_amount) not in (int, float):
+        return False
+    return (balance - bet_amount).__round__(2) == balance
+
+
 class _Run:
     def __init__(self, host, casino, table, currency, base_unit, initial_balance, goal, max_loss, number, to_addr,
                  version, liveStats):
@@ -309,12 +317,11 @@ class _Run:
             self.take_pause()
             if self.first_round:
                 return
-        balance_after_stake = round(self.balance - self.bet_amount, 2)
-        if balance_after_stake == self.balance:
+        if _cannot_move(self.balance, self.bet_amount):
             raise ValueError(f"base_unit {self.base_unit!r} gives a stake per spin of {self.bet_amount!r}, too small "
                              f"to move a balance near initial_balance {self.initial_balance!r}")
         self.place_stake()
-        self.balance = balance_after_stake
+        self.balance = round(self.balance - self.bet_amount, 2)
 
     def settle(self):
         self.spin += 1
