@@ -38,12 +38,14 @@ namespace {
 
 using common::check;
 
-// Calls `step` count times, for _ in range(count), so that a count that is
-// no whole number fails as range() fails.
-template <class Step>
-void repeat(Handle count, Step&& step)
+// for _ in range(count()): step(), so that a count that is no whole number
+// fails as range() fails. range is looked up before count() is made, as the
+// interpreted call looks its callee up before its argument.
+template <class Count, class Step>
+void repeat(Count&& count, Step&& step)
 {
-    Ref times = common::call(common::builtin(common::names::range), count);
+    Ref counting = common::builtin(common::names::range);
+    Ref times = common::call(counting, count());
     Ref iterator = check(PyObject_GetIter(times.get()));
     while (Ref next = Ref::steal(PyIter_Next(iterator.get()))) step();
     if (PyErr_Occurred()) common::throw_python_error();
@@ -93,15 +95,25 @@ Ref plan_placement(const RunState& run)
                 amount::round2(run.bet_amount), a.version);
 }
 
-void select_chip(const RunState& run, Handle unit)
+// Kestrune.<operation>, looked up before the call's arguments are made, as
+// the interpreted call looks its callee up first: an argument that runs code
+// (an item read of a list subclass) comes after the look-up.
+Ref operation(Name& name) { return common::get_attribute(global(names::Kestrune), name); }
+
+// Kestrune.click_at_base_unit(casino, table, currency, unit(), balance, initial_balance, version)
+template <class Unit>
+void select_chip(const RunState& run, Unit&& unit)
 {
     const RunArguments& a = run.args;
-    host(names::click_at_base_unit, a.casino, a.table, a.currency, unit, run.balance, a.initial_balance, a.version);
+    Ref select = operation(names::click_at_base_unit);
+    common::call(select, a.casino, a.table, a.currency, unit(), run.balance, a.initial_balance, a.version);
 }
 
+// Kestrune.click_on_twelve(casino, table, dozens[which]); time.sleep(0.01)
 void lay_on_dozen(const RunState& run, long which)
 {
-    host(names::click_on_twelve, run.args.casino, run.args.table, common::item(run.dozens, which));
+    Ref lay = operation(names::click_on_twelve);
+    common::call(lay, run.args.casino, run.args.table, common::item(run.dozens, which));
     wait(0.01);
 }
 
@@ -120,8 +132,9 @@ void lay_chip_counts(const RunState& run)
     Ref iterator = check(PyObject_GetIter(entries.get()));
     while (Ref entry = Ref::steal(PyIter_Next(iterator.get()))) {
         auto [base_unit_1, count] = common::unpack<2>(entry);
-        select_chip(run, base_unit_1);
-        repeat(count, [&] { lay_on_both_dozens(run); });
+        const Handle unit = base_unit_1, times = count;  // named: clang before 16 cannot capture a structured binding
+        select_chip(run, [&] { return unit; });
+        repeat([&] { return times; }, [&] { lay_on_both_dozens(run); });
     }
     if (PyErr_Occurred()) common::throw_python_error();
 }
@@ -134,20 +147,25 @@ void press_double(const RunState& run)
     wait(0.5);
 }
 
+// bets[i] and doubles[i] are read where the interpreted loop reads them:
+// each once for its test against 0 and once more where a position that is
+// not 0 is used. Each read may run code (a subclass's __getitem__, the
+// position's __index__, a comparison that changes the list in between), so
+// none is kept for the next.
 void lay_chips_and_doublings(const RunState& run)
 {
     Ref plan = plan_placement(run);  // the first answer only chose the method
-    auto [bets, doubles] = common::unpack<2>(plan);
+    auto [planned_bets, planned_doubles] = common::unpack<2>(plan);
+    const Handle bets = planned_bets, doubles = planned_doubles;  // named, as above
     Ref zero = common::integer(0);
     for (Positions positions(bets); Ref position = positions.next();) {
-        Ref bet = check(PyObject_GetItem(bets.get(), position.get()));
-        if (common::not_equal(bet, zero)) {
-            select_chip(run, bet);
+        auto at = [&](Handle sequence) { return check(PyObject_GetItem(sequence, position.get())); };
+        if (common::not_equal(at(bets), zero)) {
+            select_chip(run, [&] { return at(bets); });
             wait(0.01);
             lay_on_both_dozens(run);
         }
-        Ref doublings = check(PyObject_GetItem(doubles.get(), position.get()));
-        if (common::not_equal(doublings, zero)) repeat(doublings, [&] { press_double(run); });
+        if (common::not_equal(at(doubles), zero)) repeat([&] { return at(doubles); }, [&] { press_double(run); });
     }
 }
 

@@ -367,14 +367,13 @@ class _Run:
             return
         bets, doubles = self.plan()
         for i in range(len(bets)):
-            bet = bets[i]
-            if bet != 0:
-                self.select_chip(bet)
+            if bets[i] != 0:
+                self.kestrune.click_at_base_unit(self.casino, self.table, self.currency, bets[i], self.balance,
+                                                 self.initial_balance, self.version)
                 self.host.time.sleep(0.01)
                 self.lay_on_both_dozens()
-            doublings = doubles[i]
-            if doublings != 0:
-                for _ in range(doublings):
+            if doubles[i] != 0:
+                for _ in range(doubles[i]):
                     if self.casino == "Stake_us":
                         self.host.time.sleep(0.5)
                     self.kestrune.click_at_double(self.casino, self.table, self.initial_balance, self.version)
