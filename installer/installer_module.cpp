@@ -9,10 +9,13 @@
 //     except AttributeError: base_path = fallback
 //     file_path_html = os.path.join(base_path, "index.html")
 //     file_path_js = os.path.join(base_path, "scripts.js")
-//     add_code_after_line(file_path_html, code1, <entry anchor>)
-//     add_code_after_two_lines(file_path_html, code2, <form anchor>)
-//     add_code_after_line(file_path_js, code3, <call anchor>)
-//     add_code_after_three_lines(file_path_js, code4, <function anchor>)
+//     for operation, file_path, code, anchor in (
+//             (add_code_after_line, file_path_html, code1, <entry anchor>),
+//             (add_code_after_two_lines, file_path_html, code2, <form anchor>),
+//             (add_code_after_line, file_path_js, code3, <call anchor>),
+//             (add_code_after_three_lines, file_path_js, code4, <function anchor>)):
+//         if step_is_due(file_path, code):
+//             operation(file_path, code, anchor)
 //
 // A step whose text the file already holds is left out, so that installing
 // again does not put a second entry, form, call or function into the files.
@@ -99,19 +102,35 @@ void set_paths(PyObject* globals)
     bind(globals, names::file_path_js, call_method(os_path, names::join, global(names::base_path), names::scripts_js));
 }
 
-// Whether the file's text holds `code` already. A file that cannot be read
-// or decoded (OSError, ValueError) counts as not holding it: the step then
-// runs and reports the failure. Any other error is the body's: a check that
-// failed for want of memory must not count as "not there", or installing
-// again would insert the text a second time.
-bool already_holds(PyObject* file_path, PyObject* code)
+// Whether the step that puts `code` into the file is to run:
+//
+//     def step_is_due(file_path, code):
+//         try:
+//             with open(file_path, 'r') as file:
+//                 return code not in file.read()
+//         except (OSError, ValueError):
+//             return True
+//         except Exception as e:
+//             print(f"An error occurred: {e}")
+//             return False
+//
+// A file that cannot be read or decoded counts as not holding the text: the
+// step then runs and reports the failure itself. Any other failure of the
+// check (the host's own open failing, a want of memory) is reported as the
+// operations report theirs, and leaves the step out: such a check must not
+// count as "not there", or installing again would insert the text a second
+// time.
+bool step_is_due(PyObject* file_path, PyObject* code)
 {
-    bool holds = false;
-    if (common::run_translating([&] { holds = check_status(PySequence_Contains(read_text(file_path).get(), code)) == 1; })) {
-        return holds;
+    bool due = true;
+    if (common::run_translating([&] { due = check_status(PySequence_Contains(read_text(file_path).get(), code)) == 0; })) {
+        return due;
     }
-    if (!PyErr_ExceptionMatches(PyExc_OSError) && !PyErr_ExceptionMatches(PyExc_ValueError)) common::throw_python_error();
-    PyErr_Clear();
+    if (PyErr_ExceptionMatches(PyExc_OSError) || PyErr_ExceptionMatches(PyExc_ValueError)) {
+        PyErr_Clear();
+        return true;
+    }
+    report_ordinary_error();
     return false;
 }
 
@@ -127,7 +146,7 @@ void install(std::array<Step, 4>& steps)
     for (Step& step : steps) {
         Ref file_path = global(step.file_path);
         Ref code = global(step.code);
-        if (already_holds(file_path.get(), code.get())) continue;
+        if (!step_is_due(file_path.get(), code.get())) continue;
         Ref anchor = text_object(step.anchor);
         call(global(step.operation), file_path, code, anchor);
     }

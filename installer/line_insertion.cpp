@@ -88,17 +88,6 @@ void insert(PyObject* file_path, PyObject* code_to_add, PyObject* target_line, A
     replace_contents(file_path, new_lines.get());
 }
 
-// except Exception as e: print(f"An error occurred: {e}")
-// Anything outside the ordinary exceptions (an interrupt, a request to exit)
-// stays set and leaves the function.
-void report_ordinary_error()
-{
-    if (!PyErr_ExceptionMatches(PyExc_Exception)) common::throw_python_error();
-    Ref error = Ref::steal(PyErr_GetRaisedException());
-    Ref shown = check(PyObject_Format(error.get(), names::empty_text.get()));
-    common::print_line(check(PyUnicode_FromFormat("An error occurred: %U", shown.get())));
-}
-
 // The body of the three entry points: the file rewritten with the code put in
 // where `at_anchor` says; an ordinary error is reported, not raised.
 Ref run_insertion(Handle file_path, Handle code_to_add, Handle target_line, AtAnchor at_anchor)
@@ -125,6 +114,16 @@ constexpr common::EntryPoint after_three_lines_entry{"Add_strategy_Tarvel.add_co
                                                      insertion_parameters};
 
 }  // namespace
+
+// Anything outside the ordinary exceptions (an interrupt, a request to exit)
+// stays set and leaves the function.
+void report_ordinary_error()
+{
+    if (!PyErr_ExceptionMatches(PyExc_Exception)) common::throw_python_error();
+    Ref error = Ref::steal(PyErr_GetRaisedException());
+    Ref shown = check(PyObject_Format(error.get(), names::empty_text.get()));
+    common::print_line(check(PyUnicode_FromFormat("An error occurred: %U", shown.get())));
+}
 
 // ---- entry points ------------------------------------------------------------
 

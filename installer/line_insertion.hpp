@@ -6,6 +6,11 @@
 
 namespace installer {
 
+// except Exception as e: print(f"An error occurred: {e}")
+// The operations' report of the pending error, which the module body's own
+// checks share.
+void report_ordinary_error();
+
 PyObject* add_code_after_line(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 extern const char* const add_code_after_line_text_signature;
 PyObject* add_code_after_two_lines(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);

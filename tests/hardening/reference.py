@@ -202,6 +202,24 @@ def add_code_after_three_lines(file_path, code_to_add, target_line, printed):
     _add_code(file_path, code_to_add, target_line, 3, printed)
 
 
+def install_step(operation, file_path, code, target_line, printed):
+    """One step of the installer's module body: `operation` (one of the three
+    above), unless the file holds `code` already. A file that cannot be read
+    or decoded counts as not holding it, and the operation reports why; any
+    other failure of the check is reported as the operations report theirs,
+    and the step is left out, as for a text that may be there."""
+    try:
+        with open(file_path, "r") as file:
+            due = code not in file.read()
+    except (OSError, ValueError):
+        due = True
+    except Exception as e:
+        printed.append(f"An error occurred: {e}")
+        due = False
+    if due:
+        operation(file_path, code, target_line, printed)
+
+
 # ---- the live run, on the host modules of `host` ----------------------------------------
 # `host` carries Kestrune, time, datetime, pyautogui, Live_Graph and print;
 # os, json and open are the interpreter's. The run is the module's own

@@ -2,13 +2,21 @@
 interpreter: its globals and texts, where it looks for the host's files,
 the four insertions into the fixture page, and the frame's rules."""
 
+import builtins
+import json
 import shutil
 import sys
 import textwrap
+from pathlib import Path
 
 import pytest
 
 from install_demo import UI_DIR as HOST_PAGE
+from replaced_builtins import OpenFailingFor
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "hardening"))
+
+import reference  # noqa: E402
 
 
 # ---- the texts, as the host's page and script need them -----------------------------
@@ -186,6 +194,71 @@ def test_installing_again_in_a_new_process_changes_nothing(run_python, host_page
 def test_installing_again_adds_only_what_is_missing(run_python, host_page):
     (host_page / "index.html").write_text(PATCHED_HTML)
     import_with_unpack_dir(run_python, host_page, "import Add_strategy_Tarvel")
+    assert_patched(host_page)
+
+
+# ---- a check that fails ------------------------------------------------------------------
+# The body's four steps by the plain rendering: operation, file, text, anchor.
+
+STEPS = [
+    ("add_code_after_line", "index.html", CODE1, ENTRY_ANCHOR),
+    ("add_code_after_two_lines", "index.html", CODE2, FORM_ANCHOR),
+    ("add_code_after_line", "scripts.js", CODE3, CALL_ANCHOR),
+    ("add_code_after_three_lines", "scripts.js", CODE4, FUNCTION_ANCHOR),
+]
+
+
+def install_by_reference(directory, printed, failing_open=None):
+    with pytest.MonkeyPatch.context() as mp:
+        if failing_open:
+            mp.setattr(builtins, "open", OpenFailingFor(*failing_open))
+        for operation, name, code, anchor in STEPS:
+            reference.install_step(getattr(reference, operation), str(directory / name), code, anchor, printed)
+
+
+def import_replacing_builtins(run_python, directory, failing_open=None):
+    """Imports the installer over `directory` in a fresh interpreter with the
+    given open in place; answers its printed lines and what the import
+    raised (its type and text), or "imported"."""
+    done = import_with_unpack_dir(run_python, directory, f"""
+        import builtins, json
+        from replaced_builtins import OpenFailingFor
+        write = sys.stdout.write
+        if {failing_open!r}:
+            builtins.open = OpenFailingFor(*{failing_open!r})
+        try:
+            import Add_strategy_Tarvel
+        except Exception as error:
+            outcome = [type(error).__name__, str(error)]
+        else:
+            outcome = "imported"
+        write(json.dumps(outcome) + "\\n")
+    """)
+    *printed, outcome = done.stdout.splitlines()
+    return printed, json.loads(outcome)
+
+
+def page_files(directory):
+    return {name: (directory / name).read_text() for name in ("index.html", "scripts.js")}
+
+
+@pytest.mark.parametrize("openings", [None, [0]], ids=["at every opening", "for the first step's check"])
+@pytest.mark.parametrize("page", ["index.html", "scripts.js"])
+def test_a_check_that_the_hosts_open_fails_is_reported_and_its_step_left_out(
+        run_python, tmp_path, host_page, page, openings):
+    expected = Path(shutil.copytree(HOST_PAGE, tmp_path / "expected"))
+    expected_printed = []
+    install_by_reference(expected, expected_printed, (page, openings))
+
+    printed, outcome = import_replacing_builtins(run_python, host_page, (page, openings))
+
+    assert outcome == "imported"
+    assert printed == expected_printed and f"An error occurred: the host holds {page}" in printed
+    assert page_files(host_page) == page_files(expected)
+    other = "scripts.js" if page == "index.html" else "index.html"
+    assert page_files(host_page)[other] == {"index.html": PATCHED_HTML, "scripts.js": PATCHED_JS}[other]
+    # Installing again completes the install, and puts in nothing twice.
+    assert import_replacing_builtins(run_python, host_page) == ([], "imported")
     assert_patched(host_page)
 
 
