@@ -1,14 +1,47 @@
-"""Built-ins that a host puts in place of the interpreter's, for the
-installer and for its plain renderings (tests/hardening/reference.py)
-alike: an open that fails for one page. A fresh interpreter that imports
-the installer imports this module too."""
+"""Built-ins that a host puts in place of print and open, for the installer
+and for its plain renderings (tests/hardening/reference.py) alike: prints
+that raise as they report, and an open that fails for one page. A fresh
+interpreter that imports the installer imports this module too."""
 
 import builtins
 import os
+import sys
 
 
 class HostError(Exception):
     """An error of the host's own, outside the interpreter's kinds."""
+
+
+def refusing_print(line):
+    raise RuntimeError(f"print refused: {line}")
+
+
+def print_failing_in_its_own_handler(line):
+    try:
+        raise OSError(f"the console is gone: {line}")
+    except OSError as error:
+        raise RuntimeError("print could not recover") from error
+
+
+def print_raising_what_is_handled(line):
+    # Nothing handled: raising None is itself an error (a TypeError).
+    raise sys.exc_info()[1]
+
+
+RAISING_PRINTS = {
+    "refusing": refusing_print,
+    "failing in its own handler": print_failing_in_its_own_handler,
+    "raising what is handled": print_raising_what_is_handled,
+}
+
+
+def context_chain(error):
+    """The error and the errors of its __context__: (type name, text) each."""
+    links = []
+    while error is not None and len(links) < 6:
+        links.append((type(error).__name__, str(error)))
+        error = error.__context__
+    return links
 
 
 class OpenFailingFor:

@@ -8,11 +8,12 @@ import shutil
 import sys
 import textwrap
 from pathlib import Path
+from types import SimpleNamespace
 
 import pytest
 
 from install_demo import UI_DIR as HOST_PAGE
-from replaced_builtins import OpenFailingFor
+from replaced_builtins import RAISING_PRINTS, OpenFailingFor, context_chain
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "hardening"))
 
@@ -197,7 +198,7 @@ def test_installing_again_adds_only_what_is_missing(run_python, host_page):
     assert_patched(host_page)
 
 
-# ---- a check that fails ------------------------------------------------------------------
+# ---- a check that fails, and an error raised while reporting ---------------------------
 # The body's four steps by the plain rendering: operation, file, text, anchor.
 
 STEPS = [
@@ -216,20 +217,22 @@ def install_by_reference(directory, printed, failing_open=None):
             reference.install_step(getattr(reference, operation), str(directory / name), code, anchor, printed)
 
 
-def import_replacing_builtins(run_python, directory, failing_open=None):
+def import_replacing_builtins(run_python, directory, failing_open=None, print_kind=None):
     """Imports the installer over `directory` in a fresh interpreter with the
-    given open in place; answers its printed lines and what the import
-    raised (its type and text), or "imported"."""
+    given open and print in place; answers its printed lines and what the
+    import raised (its context chain), or "imported"."""
     done = import_with_unpack_dir(run_python, directory, f"""
         import builtins, json
-        from replaced_builtins import OpenFailingFor
+        from replaced_builtins import RAISING_PRINTS, OpenFailingFor, context_chain
         write = sys.stdout.write
         if {failing_open!r}:
             builtins.open = OpenFailingFor(*{failing_open!r})
+        if {print_kind!r}:
+            builtins.print = RAISING_PRINTS[{print_kind!r}]
         try:
             import Add_strategy_Tarvel
         except Exception as error:
-            outcome = [type(error).__name__, str(error)]
+            outcome = context_chain(error)
         else:
             outcome = "imported"
         write(json.dumps(outcome) + "\\n")
@@ -260,6 +263,25 @@ def test_a_check_that_the_hosts_open_fails_is_reported_and_its_step_left_out(
     # Installing again completes the install, and puts in nothing twice.
     assert import_replacing_builtins(run_python, host_page) == ([], "imported")
     assert_patched(host_page)
+
+
+@pytest.mark.parametrize("print_kind", RAISING_PRINTS)
+@pytest.mark.parametrize("report", ["a step's", "a failed check's"])
+def test_an_error_raised_while_reporting_at_import_keeps_the_reported_one_as_its_context(
+        run_python, tmp_path, host_page, report, print_kind):
+    if report == "a step's":  # of a missing page
+        directory, failing_open = tmp_path / "empty", None
+        directory.mkdir()
+    else:
+        directory, failing_open = host_page, ("index.html", None)
+    # Both fail before anything is written: the same files serve both.
+    with pytest.raises(Exception) as expected:
+        install_by_reference(directory, SimpleNamespace(append=RAISING_PRINTS[print_kind]), failing_open)
+
+    printed, outcome = import_replacing_builtins(run_python, directory, failing_open, print_kind)
+
+    assert printed == []
+    assert [tuple(link) for link in outcome] == context_chain(expected.value)
 
 
 # ---- the frame ----------------------------------------------------------------------

@@ -5,11 +5,19 @@ file cut short."""
 import builtins
 import os
 import stat
+import sys
 import traceback
+from pathlib import Path
+from types import SimpleNamespace
 
 import pytest
 
 from platform_text import undecodable_byte
+from replaced_builtins import RAISING_PRINTS, context_chain
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "hardening"))
+
+import reference  # noqa: E402
 
 REAL_OPEN = builtins.open
 NL = os.linesep.encode()
@@ -144,6 +152,59 @@ def test_interrupts_and_exit_requests_pass_through(installer, tmp_path, capsys, 
     assert entries.count("Add_strategy_Tarvel.add_code_after_two_lines") == 1, entries
     assert capsys.readouterr().out == ""
     assert path.read_text() == "A\nb\n"
+
+
+# ---- an error raised while reporting ----------------------------------------------------
+# The plain rendering reports through `printed.append`: the same raising
+# print stands in for it there.
+
+
+@pytest.mark.parametrize("print_kind", RAISING_PRINTS)
+@pytest.mark.parametrize("situation", ["a missing file", "no anchor"])
+@pytest.mark.parametrize("operation", ALL)
+def test_an_error_raised_while_reporting_keeps_the_reported_one_as_its_context(
+        installer, tmp_path, operation, situation, print_kind):
+    path = tmp_path / "page.txt"
+    if situation == "no anchor":
+        path.write_text("a\nb\n")
+    raising_print = RAISING_PRINTS[print_kind]
+    with pytest.raises(Exception) as expected:
+        getattr(reference, operation)(str(path), T, "A", SimpleNamespace(append=raising_print))
+    with pytest.MonkeyPatch.context() as mp:
+        mp.setattr(builtins, "print", raising_print)
+        with pytest.raises(Exception) as caught:
+            getattr(installer, operation)(str(path), T, "A")
+    assert context_chain(caught.value) == context_chain(expected.value)
+
+
+def called_in_an_except_block(call):
+    try:
+        raise LookupError("the caller's own")
+    except LookupError:
+        call()
+        return repr(sys.exc_info()[1])
+
+
+def called_in_a_generator_resumed_outside_the_block(call):
+    def steps():
+        call()
+        yield repr(sys.exc_info()[1])
+        yield repr(sys.exc_info()[1])
+    generator = steps()
+    try:
+        raise LookupError("the caller's own")
+    except LookupError:
+        inside = next(generator)
+    return inside, next(generator)
+
+
+@pytest.mark.parametrize("caller", [called_in_an_except_block, called_in_a_generator_resumed_outside_the_block])
+def test_after_a_report_the_caller_handles_what_it_handled_before(installer, tmp_path, capsys, caller):
+    missing = str(tmp_path / "page.txt")
+    printed = []
+    expected = caller(lambda: reference.add_code_after_line(missing, T, "A", printed))
+    assert caller(lambda: installer.add_code_after_line(missing, T, "A")) == expected
+    assert capsys.readouterr().out.splitlines() == printed
 
 
 # ---- the rewrite ---------------------------------------------------------------
