@@ -5,22 +5,17 @@ signature's order; the host page with every call the module makes on the
 host's modules; and pages that load nothing from outside the site."""
 
 import ast
-import os
 from pathlib import Path
 
 import pytest
-from selenium import webdriver
-from selenium.webdriver.chrome.options import Options
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
+from chromium import headless_chromium
 from stubs.stub_files import STUBS, stub_functions, stub_tree
 
 SITE = Path(__file__).resolve().parents[2] / "build" / "docs"
 MODULE_PAGES = {"Tarvel": "tarvel.html", "Add_strategy_Tarvel": "installer.html"}
 PAGES = ["index.html", *MODULE_PAGES.values(), "host.html"]
-CHROMIUM = Path("/usr/bin/chromium")
-CHROMEDRIVER = Path("/usr/bin/chromedriver")
 
 # The parameter names of the table that follows a "Parameters:" title (the
 # theme's script wraps each table in a scrolling box).
@@ -30,22 +25,9 @@ PARAMETER_CELLS = ("./div[contains(@class, 'doc-contents')]/p[span[normalize-spa
 
 @pytest.fixture(scope="module")
 def browser():
-    if os.name != "posix":
-        pytest.skip("the reference is read in Debian's chromium, a Linux program that a Windows interpreter cannot drive")
-    if not (CHROMIUM.exists() and CHROMEDRIVER.exists()):
-        pytest.skip("Debian's chromium and chromium-driver are not installed (make test installs them)")
     if not (SITE / "index.html").is_file():
         pytest.skip("build/docs holds no API reference: `make docs` builds it")
-    options = Options()
-    options.binary_location = str(CHROMIUM)
-    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                     "--window-size=1280,1000"):
-        options.add_argument(argument)
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    # A sanitizer runtime preloaded for the interpreter (make test-asan) must
-    # not reach the browser.
-    env = {name: value for name, value in os.environ.items() if name != "LD_PRELOAD"}
-    driver = webdriver.Chrome(service=Service(str(CHROMEDRIVER), env=env), options=options)
+    driver = headless_chromium("the API reference", "--window-size=1280,1000")
     yield driver
     driver.quit()
 

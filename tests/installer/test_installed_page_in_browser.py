@@ -1,42 +1,24 @@
 """The fixture host page, patched by the installer, driven in headless
 Chromium: the strategy's entry, its option list and the toggle script."""
 
-import os
 import shutil
-from pathlib import Path
 from urllib.parse import parse_qs, urlsplit
 
 import pytest
 
 from install_demo import UI_DIR as HOST_PAGE
-from selenium import webdriver
-from selenium.webdriver.chrome.options import Options
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
+from chromium import headless_chromium
 from install_demo import install_into
 from option_codes import OPTION_CODES
 
-CHROMIUM = Path("/usr/bin/chromium")
-CHROMEDRIVER = Path("/usr/bin/chromedriver")
 
 
 @pytest.fixture(scope="module")
 def browser():
-    if os.name != "posix":
-        pytest.skip("the page is checked in Debian's chromium, a Linux program that a Windows interpreter cannot drive")
-    if not (CHROMIUM.exists() and CHROMEDRIVER.exists()):
-        pytest.skip("Debian's chromium and chromium-driver are not installed (make test installs them)")
-    options = Options()
-    options.binary_location = str(CHROMIUM)
-    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"):
-        options.add_argument(argument)
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    # The browser is not ours to sanitize: a sanitizer runtime preloaded for
-    # the interpreter (make test-asan) must not reach it.
-    env = {name: value for name, value in os.environ.items() if name != "LD_PRELOAD"}
-    driver = webdriver.Chrome(service=Service(str(CHROMEDRIVER), env=env), options=options)
+    driver = headless_chromium("the installed page")
     yield driver
     driver.quit()
 
