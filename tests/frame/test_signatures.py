@@ -1,7 +1,7 @@
-"""inspect.signature and help() read each function of both modules as the
-plain def of its specification: the parameter names in order, the one
-default, and the one-parameter functions' single positional argument; the
-doc stays None."""
+"""inspect.signature and help() read each function of both modules as a
+plain def of it would: the parameter names in order, the one default, and
+the one-parameter functions' single positional argument; the doc stays
+None."""
 
 import inspect
 import pydoc
