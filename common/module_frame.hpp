@@ -14,12 +14,26 @@
 
 namespace common {
 
-// A METH_FASTCALL | METH_KEYWORDS function for a PyMethodDef entry; the cast
-// goes through void(*)() as the C API expects.
-template <class Function>
-PyCFunction as_cfunction(Function* function)
+// The two calling forms of the modules' functions, which a module's table of
+// functions (functions.def) names for each: one positional argument
+// (METH_O), or positional or keyword parameters (METH_FASTCALL |
+// METH_KEYWORDS). `one_argument_function name;` declares a function.
+using one_argument_function = PyObject*(PyObject* self, PyObject* argument);
+using keywords_function = PyObject*(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
+// A function's entry of a PyMethodDef table, its flags following from its
+// form; `text_signature` is its entry point's (the doc that carries only
+// the signature). The keywords form is cast through void(*)() as the C API
+// expects.
+inline PyMethodDef method(const char* name, one_argument_function* function, const char* text_signature)
 {
-    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
+    return {name, function, METH_O, text_signature};
+}
+
+inline PyMethodDef method(const char* name, keywords_function* function, const char* text_signature)
+{
+    return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function)), METH_FASTCALL | METH_KEYWORDS,
+            text_signature};
 }
 
 // One import of a module body, bound under `name` in its namespace:

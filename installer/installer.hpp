@@ -1,9 +1,11 @@
-// What the parts of the installer module share: its namespace.
+// What the parts of the installer module share: its namespace and the
+// declarations of its functions (functions.def).
 #pragma once
 
 #include <Python.h>
 
 #include "common/error.hpp"
+#include "common/module_frame.hpp"
 #include "common/names.hpp"
 #include "common/ref.hpp"
 
@@ -25,3 +27,14 @@ PyObject* globals();
 inline Ref global(Name& name) { return common::global_in(globals(), name); }
 
 }  // namespace installer
+
+// ---- the module's functions (functions.def; the boundary of each adds its
+// traceback entry) -------------------------------------------------------------
+
+#define MODULE_FUNCTION(part, name, form)                                                                       \
+    namespace part {                                                                                            \
+    common::form##_function name;                                                                               \
+    extern const char* const name##_text_signature; /* its method definition's doc */                           \
+    }
+#include "installer/functions.def"
+#undef MODULE_FUNCTION

@@ -60,16 +60,15 @@ void bind(Handle globals, Name& name, Handle value)
     check_status(PyDict_SetItem(globals, name.get(), value));
 }
 
-// ---- the function table, in binding order -----------------------------------
+// ---- the function table, in binding order (functions.def) --------------------
 
-constexpr int keywords = METH_FASTCALL | METH_KEYWORDS;
-
+// One entry a row of functions.def.
+#define MODULE_FUNCTION(part, name, form) common::method(#name, part::name, part::name##_text_signature),
 PyMethodDef function_table[] = {
-    {"add_code_after_line",        common::as_cfunction(add_code_after_line),        keywords, add_code_after_line_text_signature},
-    {"add_code_after_two_lines",   common::as_cfunction(add_code_after_two_lines),   keywords, add_code_after_two_lines_text_signature},
-    {"add_code_after_three_lines", common::as_cfunction(add_code_after_three_lines), keywords, add_code_after_three_lines_text_signature},
+#include "installer/functions.def"
     {nullptr, nullptr, 0, nullptr}
 };
+#undef MODULE_FUNCTION
 
 // ---- module body -----------------------------------------------------------
 

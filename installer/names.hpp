@@ -18,10 +18,10 @@ using common::Name;
 using common::names::os;
 inline Name sys{"sys"};
 
-// ---- its own functions and the globals its body binds --------------------------
-inline Name add_code_after_line{"add_code_after_line"};
-inline Name add_code_after_two_lines{"add_code_after_two_lines"};
-inline Name add_code_after_three_lines{"add_code_after_three_lines"};
+// ---- its own functions (functions.def) and the globals its body binds --------------------------
+#define MODULE_FUNCTION(part, name, form) inline Name name{#name};
+#include "installer/functions.def"
+#undef MODULE_FUNCTION
 inline Name code1{"code1"}, code2{"code2"}, code3{"code3"}, code4{"code4"};
 inline Name base_path{"base_path"}, file_path_html{"file_path_html"}, file_path_js{"file_path_js"};
 inline Name own_file{"__file__"};

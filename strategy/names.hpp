@@ -24,17 +24,10 @@ inline Name json{"json"};
 inline Name pyautogui{"pyautogui"};
 inline Name Live_Graph{"Live_Graph"};
 
-// ---- its own functions, looked up in its namespace at each call ----------------
-inline Name read_data_from_file{"read_data_from_file"};
-inline Name process_data{"process_data"};
-inline Name get_dozen{"get_dozen"};
-inline Name last_two_hit{"last_two_hit"};
-inline Name last_two_losers{"last_two_losers"};
-inline Name two_and_last_one_hit{"two_and_last_one_hit"};
-inline Name two_and_last_one_non_hit{"two_and_last_one_non_hit"};
-inline Name bet_on_dozens{"bet_on_dozens"};
-inline Name Tarvel_Simulator{"Tarvel_Simulator"};
-inline Name Tarvel_Percentage{"Tarvel_Percentage"};
+// ---- its own functions (functions.def), looked up in its namespace at each call
+#define MODULE_FUNCTION(part, name, form) inline Name name{#name};
+#include "strategy/functions.def"
+#undef MODULE_FUNCTION
 
 // ---- the host's operations (Kestrune.<operation>) -------------------------------
 inline Name max_bets{"max_bets"};

@@ -35,25 +35,15 @@ constexpr common::Import imports[] = {
 // get_dozen's function object, kept for the process once made.
 PyObject* own_get_dozen_function = nullptr;
 
-// ---- the function table, in binding order -----------------------------------
+// ---- the function table, in binding order (functions.def) --------------------
 
-constexpr int keywords = METH_FASTCALL | METH_KEYWORDS;
-
+// One entry a row of functions.def.
+#define MODULE_FUNCTION(part, name, form) common::method(#name, part::name, part::name##_text_signature),
 PyMethodDef function_table[] = {
-    {"read_data_from_file",      live::read_data_from_file,                                METH_O,   live::read_data_from_file_text_signature},
-    {"process_data",             live::process_data,                                       METH_O,   live::process_data_text_signature},
-    {"get_dozen",                selection::get_dozen,                                     METH_O,   selection::get_dozen_text_signature},
-    {"last_two_hit",             selection::last_two_hit,                                  METH_O,   selection::last_two_hit_text_signature},
-    {"last_two_losers",          selection::last_two_losers,                               METH_O,   selection::last_two_losers_text_signature},
-    {"two_and_last_one_hit",     selection::two_and_last_one_hit,                          METH_O,   selection::two_and_last_one_hit_text_signature},
-    {"two_and_last_one_non_hit", selection::two_and_last_one_non_hit,                      METH_O,   selection::two_and_last_one_non_hit_text_signature},
-    {"bet_on_dozens",            common::as_cfunction(selection::bet_on_dozens),           keywords, selection::bet_on_dozens_text_signature},
-    {"Tarvel_Strategy",          common::as_cfunction(live::Tarvel_Strategy),              keywords, live::Tarvel_Strategy_text_signature},
-    {"Tarvel_Simulator",         common::as_cfunction(estimation::Tarvel_Simulator),       keywords, estimation::Tarvel_Simulator_text_signature},
-    {"Tarvel_Percentage",        common::as_cfunction(estimation::Tarvel_Percentage),      keywords, estimation::Tarvel_Percentage_text_signature},
-    {"Tarvel_Optimal_Base_Unit", common::as_cfunction(estimation::Tarvel_Optimal_Base_Unit), keywords, estimation::Tarvel_Optimal_Base_Unit_text_signature},
+#include "strategy/functions.def"
     {nullptr, nullptr, 0, nullptr}
 };
+#undef MODULE_FUNCTION
 
 // ---- module body -----------------------------------------------------------
 
