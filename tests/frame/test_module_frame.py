@@ -9,14 +9,12 @@ from pathlib import Path
 import pytest
 
 import Tarvel
+from interpreters import second_interpreter_refused
+from module_functions import TARVEL_FUNCTIONS, TARVEL_ONE_ARGUMENT
 from tracebacks import traceback_names
 
 IMPORT_ORDER = ["Kestrune", "time", "datetime", "os", "Percentages", "json", "pyautogui", "Live_Graph"]
-FUNCTION_ORDER = [
-    "read_data_from_file", "process_data", "get_dozen", "last_two_hit", "last_two_losers",
-    "two_and_last_one_hit", "two_and_last_one_non_hit", "bet_on_dozens", "Tarvel_Strategy",
-    "Tarvel_Simulator", "Tarvel_Percentage", "Tarvel_Optimal_Base_Unit",
-]
+
 
 
 def test_namespace_holds_the_imports_then_the_functions_in_binding_order(run_python):
@@ -27,10 +25,10 @@ def test_namespace_holds_the_imports_then_the_functions_in_binding_order(run_pyt
         assert Tarvel.datetime is datetime.datetime
         assert Tarvel.__builtins__ is builtins
     """)
-    assert done.stdout.strip() == repr(IMPORT_ORDER + FUNCTION_ORDER)
+    assert done.stdout.strip() == repr(IMPORT_ORDER + list(TARVEL_FUNCTIONS))
 
 
-@pytest.mark.parametrize("name", FUNCTION_ORDER)
+@pytest.mark.parametrize("name", TARVEL_FUNCTIONS)
 def test_functions_are_plain_builtins_of_module_tarvel_without_docstring(name):
     function = getattr(Tarvel, name)
     assert type(function).__name__ == "builtin_function_or_method"
@@ -184,22 +182,6 @@ def test_a_second_module_object_is_refused(run_python, tmp_path, module):
     """)
 
 
-SUBINTERPRETER_IMPORT = """
-    import _xxsubinterpreters as interpreters
-    {before}
-    interpreter = interpreters.create()
-    try:
-        interpreters.run_string(interpreter, "import Tarvel")
-    except interpreters.RunFailedError as error:
-        message = str(error)
-    else:
-        raise AssertionError("the second interpreter must be refused")
-    assert "ImportError" in message and (
-        "Interpreter change detected - this module can only be loaded into one interpreter per process."
-        in message), message
-"""
-
-
 @pytest.mark.parametrize("before", [
     "import Tarvel",
     # The owner is the first interpreter that tried, even if its import failed.
@@ -209,7 +191,7 @@ SUBINTERPRETER_IMPORT = """
 ])
 def test_import_from_a_second_interpreter_is_refused(run_python, before):
     pytest.importorskip("_xxsubinterpreters")
-    run_python(SUBINTERPRETER_IMPORT.format(before=before))
+    run_python(second_interpreter_refused("import Tarvel", before))
 
 
 # ---- calling forms --------------------------------------------------------
@@ -249,8 +231,7 @@ def test_wrong_calls_fail_with_the_exact_type_error(name, args, kwargs, message)
     assert str(caught.value) == message
 
 
-@pytest.mark.parametrize("name", ["read_data_from_file", "process_data", "get_dozen", "last_two_hit",
-                                  "last_two_losers", "two_and_last_one_hit", "two_and_last_one_non_hit"])
+@pytest.mark.parametrize("name", TARVEL_ONE_ARGUMENT)
 def test_one_argument_functions_take_exactly_one_positional_argument(name):
     function = getattr(Tarvel, name)
     with pytest.raises(TypeError, match=r"takes exactly one argument \(0 given\)"):

@@ -13,6 +13,8 @@ from types import SimpleNamespace
 import pytest
 
 from install_demo import UI_DIR as HOST_PAGE
+from interpreters import second_interpreter_refused
+from module_functions import INSTALLER_FUNCTIONS
 from replaced_builtins import RAISING_PRINTS, OpenFailingFor, context_chain
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "hardening"))
@@ -71,8 +73,8 @@ FORM_ANCHOR = " " * 40 + ('<input type="number" id="vostrand_center_input" name=
 CALL_ANCHOR = "toggleQuenlowOptions();"
 FUNCTION_ANCHOR = 'quilletInput.value = "";'
 
-GLOBALS = ["os", "sys", "add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines",
-           "code1", "code2", "code3", "code4", "base_path", "file_path_html", "file_path_js"]
+GLOBALS = ["os", "sys", *INSTALLER_FUNCTIONS, "code1", "code2", "code3", "code4", "base_path", "file_path_html",
+           "file_path_js"]
 
 
 def test_globals_are_bound_in_order_and_the_texts_are_exact(installer):
@@ -80,7 +82,7 @@ def test_globals_are_bound_in_order_and_the_texts_are_exact(installer):
     assert [name for name in vars(installer) if not name.startswith("__")] == GLOBALS
     assert installer.os is os and installer.sys is sys
     assert [installer.code1, installer.code2, installer.code3, installer.code4] == [CODE1, CODE2, CODE3, CODE4]
-    for name in GLOBALS[2:5]:
+    for name in INSTALLER_FUNCTIONS:
         function = getattr(installer, name)
         assert (function.__name__, function.__module__, function.__self__) == (name, "Add_strategy_Tarvel", None)
 
@@ -306,20 +308,8 @@ def test_a_second_interpreter_is_refused_before_the_body_runs(run_python, host_p
     pytest.importorskip("_xxsubinterpreters")
     empty = host_page.parent / "empty"
     empty.mkdir()
-    import_with_unpack_dir(run_python, empty, f"""
-        import _xxsubinterpreters as interpreters
-        import Add_strategy_Tarvel
-        interpreter = interpreters.create()
-        try:
-            interpreters.run_string(interpreter, {f"import sys; sys._MEIPASS = {str(host_page)!r}; import Add_strategy_Tarvel"!r})
-        except interpreters.RunFailedError as error:
-            message = str(error)
-        else:
-            raise AssertionError("the second interpreter must be refused")
-        assert "ImportError" in message and (
-            "Interpreter change detected - this module can only be loaded into one interpreter per process."
-            in message), message
-    """)
+    import_with_unpack_dir(run_python, empty, second_interpreter_refused(
+        f"import sys; sys._MEIPASS = {str(host_page)!r}; import Add_strategy_Tarvel", "import Add_strategy_Tarvel"))
     assert_pristine(host_page)
 
 
