@@ -8,11 +8,12 @@ import sys
 import timeit
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "host"))
+ROOT = Path(__file__).resolve().parent.parent
+sys.path[:0] = [str(ROOT / "host"), str(ROOT / "tests")]
 
 import Tarvel  # noqa: E402
+from module_functions import PATTERNS  # noqa: E402
 
-PATTERNS = ["last_two_hit", "last_two_losers", "two_and_last_one_hit", "two_and_last_one_non_hit"]
 
 
 def per_call(function, history, number=200_000):

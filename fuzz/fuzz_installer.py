@@ -11,6 +11,7 @@ import sys
 
 import harness
 from harness import atheris, check, check_no_reference_kept, counts, mortal, outcome
+from module_functions import INSTALLER_FUNCTIONS
 
 import reference
 from values import make, scalar_recipe
@@ -21,7 +22,7 @@ sys._MEIPASS = harness.workdir("installer-unpack")
 import Add_strategy_Tarvel as installer  # noqa: E402
 del sys._MEIPASS
 
-OPERATIONS = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]
+OPERATIONS = INSTALLER_FUNCTIONS
 WORKDIR = harness.workdir("installer")
 OURS = os.path.join(WORKDIR, "module")
 THEIRS = os.path.join(WORKDIR, "rendering")

@@ -5,14 +5,12 @@ keeps no reference to anything it was given."""
 
 import harness
 from harness import atheris, check, check_no_reference_kept, check_same_outcome, counts, mortal, outcome
+from module_functions import PATTERNS
 
 import reference
 from values import any_recipe, history_recipe, make
 
 import Tarvel
-
-PATTERNS = ["last_two_hit", "last_two_losers", "two_and_last_one_hit", "two_and_last_one_non_hit"]
-
 
 def test_one_input(data):
     fdp = atheris.FuzzedDataProvider(data)

@@ -5,6 +5,7 @@ from fractions import Fraction
 import pytest
 
 import Tarvel
+from module_functions import PATTERNS
 
 
 @pytest.mark.parametrize("result, dozen", [
@@ -44,7 +45,7 @@ def test_get_dozen_tests_the_upper_bound_only_after_the_lower_one(value, compari
     assert log == comparisons
 
 
-PATTERNS = [
+PATTERN_ANSWERS = [
     ("last_two_hit", [], []), ("last_two_hit", [0, 0], []), ("last_two_hit", [2, 0, 2], [2]),
     ("last_two_hit", [1, 2], [1, 2]), ("last_two_hit", [3, 1, 1, 0], [3, 1]),
     ("last_two_hit", [1, 2, 2, 0, 2], [1, 2]), ("last_two_hit", [1, 3, 2], [3, 2]),
@@ -60,7 +61,7 @@ PATTERNS = [
 ]
 
 
-@pytest.mark.parametrize("name, history, expected", PATTERNS)
+@pytest.mark.parametrize("name, history, expected", PATTERN_ANSWERS)
 def test_patterns_read_the_history_from_its_newest_end(name, history, expected):
     pattern = getattr(Tarvel, name)
     before = list(history)
@@ -71,8 +72,7 @@ def test_patterns_read_the_history_from_its_newest_end(name, history, expected):
     assert type(first) is list
 
 
-@pytest.mark.parametrize("name", ["last_two_hit", "last_two_losers", "two_and_last_one_hit",
-                                  "two_and_last_one_non_hit"])
+@pytest.mark.parametrize("name", PATTERNS)
 def test_patterns_accept_any_reversible_sequence_and_refuse_other_objects(name):
     pattern = getattr(Tarvel, name)
     assert pattern((1, 0, 2)) == pattern([1, 0, 2]) == pattern(range(1, 3)) if name != "last_two_hit" \

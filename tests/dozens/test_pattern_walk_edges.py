@@ -9,13 +9,11 @@ from pathlib import Path
 import pytest
 
 import Tarvel
+from module_functions import PATTERNS
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "hardening"))
 
 import reference  # noqa: E402
-
-PATTERNS = ["last_two_hit", "last_two_losers", "two_and_last_one_hit", "two_and_last_one_non_hit"]
-
 
 class WalkFailure(Exception):
     pass

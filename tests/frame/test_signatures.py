@@ -10,6 +10,8 @@ import pytest
 
 import Tarvel
 
+from module_functions import INSTALLER_FUNCTIONS, PATTERNS
+
 P, PO = inspect.Parameter.POSITIONAL_OR_KEYWORD, inspect.Parameter.POSITIONAL_ONLY
 
 # (module, function, its parameters: name or (name, default)), as the
@@ -18,10 +20,7 @@ FUNCTIONS = [
     ("Tarvel", "read_data_from_file", ["file_path"]),
     ("Tarvel", "process_data", ["data"]),
     ("Tarvel", "get_dozen", ["result"]),
-    ("Tarvel", "last_two_hit", ["lst"]),
-    ("Tarvel", "last_two_losers", ["lst"]),
-    ("Tarvel", "two_and_last_one_hit", ["lst"]),
-    ("Tarvel", "two_and_last_one_non_hit", ["lst"]),
+    *(("Tarvel", pattern, ["lst"]) for pattern in PATTERNS),
     ("Tarvel", "bet_on_dozens", ["casino", "table", "option", "results", "first_round"]),
     ("Tarvel", "Tarvel_Strategy", ["casino", "table", "currency", "base_unit", "initial_balance", "goal", "max_loss",
                                    "number", "to_addr", "version", "liveStats"]),
@@ -30,9 +29,7 @@ FUNCTIONS = [
                                      ("already_checked", False)]),
     ("Tarvel", "Tarvel_Optimal_Base_Unit", ["casino", "table", "currency", "initial_balance", "goal", "max_loss",
                                             "username"]),
-    ("Add_strategy_Tarvel", "add_code_after_line", ["file_path", "code_to_add", "target_line"]),
-    ("Add_strategy_Tarvel", "add_code_after_two_lines", ["file_path", "code_to_add", "target_line"]),
-    ("Add_strategy_Tarvel", "add_code_after_three_lines", ["file_path", "code_to_add", "target_line"]),
+    *(("Add_strategy_Tarvel", name, ["file_path", "code_to_add", "target_line"]) for name in INSTALLER_FUNCTIONS),
 ]
 
 

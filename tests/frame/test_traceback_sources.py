@@ -8,20 +8,16 @@ from pathlib import Path, PurePosixPath, PureWindowsPath
 
 import Tarvel
 
+from module_functions import INSTALLER_FUNCTIONS, TARVEL_FUNCTIONS, TARVEL_ONE_ARGUMENT
+
 ROOT = Path(__file__).resolve().parents[2]
 
 # How each function is made to raise before it does anything: the one-argument
 # functions, whose argument count the interpreter checks before the module
 # sees the call, get an argument they refuse; the others too many positions.
 TOO_MANY = (None,) * 12
-TARVEL_CALLS = {
-    "read_data_from_file": (None,), "process_data": (None,), "get_dozen": (None,), "last_two_hit": (None,),
-    "last_two_losers": (None,), "two_and_last_one_hit": (None,), "two_and_last_one_non_hit": (None,),
-    "bet_on_dozens": TOO_MANY, "Tarvel_Strategy": TOO_MANY, "Tarvel_Simulator": TOO_MANY,
-    "Tarvel_Percentage": TOO_MANY, "Tarvel_Optimal_Base_Unit": TOO_MANY,
-}
-INSTALLER_CALLS = dict.fromkeys(["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"],
-                                TOO_MANY)
+TARVEL_CALLS = {name: (None,) if name in TARVEL_ONE_ARGUMENT else TOO_MANY for name in TARVEL_FUNCTIONS}
+INSTALLER_CALLS = dict.fromkeys(INSTALLER_FUNCTIONS, TOO_MANY)
 
 # A failed import of each module, in a fresh interpreter: the first module it
 # imports is refused. Prints the "init ..." entries of both exceptions.

@@ -41,6 +41,7 @@ import Tarvel
 from install_demo import install_into_copy
 from allocation_sweep import ALONE, FROM_K_ON, NO_TESTCAPI, Call, _testcapi, repeated_sweeps_growth, sweep
 from figures import SANITIZED, record_figure
+from module_functions import INSTALLER_FUNCTIONS
 from recording_host import FakeModule, Recorder
 from scripted_run import Falsy, Truthy, fresh_text
 
@@ -56,8 +57,7 @@ COUNTS_BLOCKS = sys.getallocatedblocks() > 0     # 0 under PYTHONMALLOC=malloc
 # 4 blocks over 6 repeats. The cases that open files may leave that much;
 # the others nothing.
 OPENS_FILES = {"Tarvel.read_data_from_file", "Tarvel.Tarvel_Strategy, the settings file and the stop-loss",
-               *(f"Add_strategy_Tarvel.{operation}" for operation in
-                 ("add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"))}
+               *(f"Add_strategy_Tarvel.{operation}" for operation in INSTALLER_FUNCTIONS)}
 
 
 class Printed:
@@ -375,7 +375,7 @@ def live_run(settings):
     return make
 
 
-OPERATIONS = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]
+OPERATIONS = INSTALLER_FUNCTIONS
 PAGE = b"head\nANCHOR here\none\ntwo\nthree\ntail\n"
 
 

@@ -30,6 +30,7 @@ import reference
 from figures import SANITIZED, record_figure
 from odd_values import DOZENS, ODD_OBJECTS, OddFailure, RaisingFloat, amounts, fresh, histories, odd_values, scalars
 from option_codes import OPTION_CODES
+from module_functions import INSTALLER_FUNCTIONS, PATTERNS
 from recording_host import FakeModule, FakeWindow, Recorder
 from refcounts import changed_counts, counts
 from tracebacks import traceback_names
@@ -123,8 +124,7 @@ def test_get_dozen_answers_as_the_interpreter_compares(value):
     call_and_compare("get_dozen", [value], reference.get_dozen)
 
 
-@pytest.mark.parametrize("name", ["last_two_hit", "last_two_losers", "two_and_last_one_hit",
-                                  "two_and_last_one_non_hit"])
+@pytest.mark.parametrize("name", PATTERNS)
 @examples(EXAMPLES)
 @given(lst=histories())
 def test_patterns_answer_any_history_as_their_plain_form_does(name, lst):
@@ -196,7 +196,7 @@ def test_read_data_from_file_answers_any_path_as_its_plain_form_does(workdir, fi
 PAGE = "head\nANCHOR line\none\ntwo\nthree\n"
 
 
-@pytest.mark.parametrize("name", ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"])
+@pytest.mark.parametrize("name", INSTALLER_FUNCTIONS)
 @examples(EXAMPLES)
 @given(file_path=paths(), code=st.one_of(st.just("\nT\n"), odd_values()),
        target=st.one_of(st.sampled_from(["ANCHOR", "", "none here"]), odd_values()))

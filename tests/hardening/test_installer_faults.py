@@ -12,12 +12,13 @@ import tempfile
 import pytest
 
 from figures import record_figure
+from module_functions import INSTALLER_FUNCTIONS
 from platform_text import undecodable_byte
 from recording_host import Recorder
 from refcounts import changed_counts, counts
 from scripted_run import RecordingProxy, fresh_text
 
-OPERATIONS = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]
+OPERATIONS = INSTALLER_FUNCTIONS
 REAL_OPEN = builtins.open
 ORIGINAL = b"head\nANCHOR here\none\ntwo\nthree\ntail\n"
 

@@ -26,6 +26,7 @@ import pytest
 import Tarvel
 import reference
 from figures import SANITIZED, record_figure
+from module_functions import ALL_FUNCTIONS
 from recording_host import HostFailure
 
 CALLS = 1000 if SANITIZED else 5000
@@ -229,10 +230,7 @@ class RaisingTruth:
 # made fewer times; still far more than the allowed growth.
 FEWER = {"Tarvel_Strategy": 5, "Tarvel_Percentage": 10, "Tarvel_Optimal_Base_Unit": 10, "add_code_after_line": 5,
          "add_code_after_two_lines": 5, "add_code_after_three_lines": 5}
-ENTRY_POINTS = ["get_dozen", "last_two_hit", "last_two_losers", "two_and_last_one_hit", "two_and_last_one_non_hit",
-                "process_data", "read_data_from_file", "bet_on_dozens", "Tarvel_Strategy", "Tarvel_Simulator",
-                "Tarvel_Percentage", "Tarvel_Optimal_Base_Unit", "add_code_after_line", "add_code_after_two_lines",
-                "add_code_after_three_lines"]
+ENTRY_POINTS = [name for _, name in ALL_FUNCTIONS]
 
 
 @pytest.mark.parametrize("path", ["success", "error"])
