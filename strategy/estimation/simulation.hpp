@@ -3,29 +3,21 @@
 
 #include <Python.h>
 
-#include <array>
-
 #include "strategy/tarvel.hpp"
 
 namespace tarvel::estimation {
 
-// The four amounts of a run, borrowed from the caller's arguments, with their
-// exact double form when every one has one (see exact_double.hpp). Ints and
-// floats cannot change, so the form holds for the whole run; it is played
-// while the builtins' round is the interpreter's own, and a round replaced
-// meanwhile takes over the rest of the run on objects.
-class Run {
-public:
-    Run(Handle base_unit, Handle initial_balance, Handle goal, Handle max_loss) noexcept;
-
-    // Plays the run; true when it ended at or above the goal.
-    bool reaches_goal() const;
-
-private:
-    std::array<PyObject*, 4> amounts_;
-    std::array<double, 4> doubles_{};
-    bool on_doubles_ = false;
+// What a run found: whether it ended at or above the goal, and after how
+// many spins.
+struct Outcome {
+    bool reached_goal = false;
+    unsigned long long spins = 0;
 };
+
+// Plays one run of the four amounts (borrowed from the caller's arguments)
+// to its end, the spins drawn from Percentages.spin_wheel and classified by
+// get_dozen as they are at each spin; raises what the plain loop raises.
+Outcome simulate(Handle base_unit, Handle initial_balance, Handle goal, Handle max_loss);
 
 // The simulator's answers, "yes" and "no" (borrowed, kept for the process).
 PyObject* answer(bool reached_goal);

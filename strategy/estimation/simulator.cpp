@@ -26,6 +26,8 @@
 
 #include "strategy/estimation/simulation.hpp"
 
+#include <array>
+#include <cstddef>
 #include <utility>
 
 #include "common/entry_point.hpp"
@@ -86,9 +88,8 @@ bool calls_backed_dozen(PyObject* classify, Ref held, Handle result)
 // stop within a fraction of a second on the fastest spin source.
 constexpr unsigned signal_check_spins = 256;
 
-}  // namespace
-
-// Draws the spins of one run from the names as they are at each spin.
+// Draws the spins of one run from the names as they are at each spin, and
+// counts them.
 class Wheel {
 public:
     Wheel() : own_get_dozen_(own_get_dozen()) {}
@@ -111,15 +112,15 @@ public:
         return calls_backed_dozen(classify, std::move(held), result);
     }
 
+    unsigned long long spins() const noexcept { return spins_; }
+
 private:
     estimation::SpinLookups lookups_;
     PyObject* own_get_dozen_;  // borrowed: compared by identity only
-    unsigned spins_ = 0;
+    unsigned long long spins_ = 0;
 };
 
 // ---- the run -------------------------------------------------------------------
-
-namespace {
 
 // The amounts the loop's test reads, in the arithmetic's form.
 template <class A>
@@ -127,51 +128,53 @@ struct Bounds {
     typename A::Arg initial_balance, goal, max_loss;
 };
 
-// The run loop, written once over the arithmetic: from the loop's test
-// until the test fails. The course decides, before each test and each win,
-// whether the rest of the run goes on in another arithmetic, and raises the
-// unmoved-balance error.
+// Where the loop stopped: its test failed, or (on doubles) the rest of the
+// run goes on objects from the loop's test or from a win not yet settled.
+enum class Stop { at_end, before_test, before_win };
+
+// The run loop, written once over the arithmetic; `balance` is left where
+// it stopped. The course says, before each test and each win, whether the
+// run leaves this arithmetic, raises the unmoved-balance error and follows
+// the types the interpreter's amounts would have.
 template <class A, class Course>
-bool play(Wheel& wheel, typename A::Value balance, typename A::Arg stake, const Bounds<A>& bounds, Course& course)
+Stop play(Wheel& wheel, typename A::Value& balance, typename A::Arg stake, const Bounds<A>& bounds, Course& course)
 {
     for (;;) {
-        if constexpr (Course::may_leave) {
-            if (course.leaves()) return course.hand_over(wheel, balance, false);
+        if (course.leaves()) return Stop::before_test;
+        if (!rules::may_continue<A>(balance, bounds.initial_balance, bounds.goal, bounds.max_loss, stake)) {
+            return Stop::at_end;
         }
-        if (!rules::may_continue<A>(balance, bounds.initial_balance, bounds.goal, bounds.max_loss, stake)) break;
         balance = rules::balance_after_stake<A>(balance, stake, [&] { course.refuse(); });
         course.staked();
         if (!wheel.next_spin_wins()) continue;
-        if constexpr (Course::may_leave) {
-            if (course.leaves()) return course.hand_over(wheel, balance, true);
-        }
+        if (course.leaves()) return Stop::before_win;
         balance = rules::balance_after_win<A>(balance, stake);
         course.won();
     }
-    return rules::reached_goal<A>(balance, bounds.initial_balance, bounds.goal);
 }
 
-// On objects the run stays on objects to its end; it begins at the loop's
-// test, first settling a win when `settle_win` (a run handed over between a
-// winning spin and its settlement).
+// On objects the run stays on objects to its end.
 struct ObjectCourse {
     PyObject* base_unit;
     PyObject* initial_balance;
     Handle stake;
 
-    static constexpr bool may_leave = false;
+    static constexpr bool leaves() noexcept { return false; }
     void refuse() const { rules::refuse_unmoved_balance(base_unit, stake, initial_balance); }
     static void staked() noexcept {}
     static void won() noexcept {}
 };
 
-bool play_on_objects(Wheel& wheel, Ref balance, Handle stake, const std::array<PyObject*, 4>& amounts,
-                     bool settle_win)
+// The run on objects from the loop's test, first settling a win when
+// `settle_win` (a run handed over between a winning spin and its settlement).
+Outcome play_on_objects(Wheel& wheel, Ref balance, Handle stake, const std::array<PyObject*, 4>& amounts,
+                        bool settle_win)
 {
     if (settle_win) balance = rules::balance_after_win<Objects>(balance, stake);
     ObjectCourse course{amounts[0], amounts[1], stake};
     const Bounds<Objects> bounds{amounts[1], amounts[2], amounts[3]};
-    return play<Objects>(wheel, std::move(balance), stake, bounds, course);
+    play<Objects>(wheel, balance, stake, bounds, course);
+    return {rules::reached_goal<Objects>(balance, bounds.initial_balance, bounds.goal), wheel.spins()};
 }
 
 // On doubles while round is the interpreter's own: code that a spin, a
@@ -188,18 +191,15 @@ public:
     {
     }
 
-    static constexpr bool may_leave = true;
-    bool leaves() const noexcept { return !amount::round_known_own; }
-    bool hand_over(Wheel& wheel, double balance, bool settle_win) const
-    {
-        return play_on_objects(wheel, as_object(balance, whole_balance_), stake_object(), amounts_, settle_win);
-    }
+    static bool leaves() noexcept { return !amount::round_known_own; }
     void refuse() const { rules::refuse_unmoved_balance(amounts_[0], stake_object(), amounts_[1]); }
     void staked() noexcept { whole_balance_ = whole_balance_ && whole_stake_; }
     void won() noexcept { whole_balance_ = false; }
 
-    // The stake as the interpreter makes it, for the errors.
+    // The stake and the balance as the interpreter makes them, for the
+    // errors and for a run handed over to objects.
     Ref stake_object() const { return as_object(stake_, whole_stake_); }
+    Ref balance_object(double balance) const { return as_object(balance, whole_balance_); }
 
 private:
     static Ref as_object(double value, bool whole)
@@ -213,33 +213,42 @@ private:
     bool whole_balance_;
 };
 
-}  // namespace
-
-Run::Run(Handle base_unit, Handle initial_balance, Handle goal, Handle max_loss) noexcept
-    : amounts_{base_unit, initial_balance, goal, max_loss}
+// The run on doubles, handed over to objects where the course leaves them.
+Outcome play_on_doubles(const std::array<PyObject*, 4>& amounts, const std::array<double, 4>& doubles)
 {
-    on_doubles_ = true;
-    for (std::size_t i = 0; i < amounts_.size(); ++i) {
-        on_doubles_ = on_doubles_ && amount::exact_double(amounts_[i], doubles_[i]);
-    }
+    const auto [base_unit, initial_balance, goal, max_loss] = doubles;
+    double balance = Doubles::round2(initial_balance);
+    const double stake = rules::stake_of<Doubles>(base_unit);
+    DoubleCourse course(amounts, stake);
+    if (!rules::stake_is_positive<Doubles>(stake)) rules::refuse_stake(amounts[0], course.stake_object());
+    Wheel wheel;
+    const Stop stop = play<Doubles>(wheel, balance, stake, Bounds<Doubles>{initial_balance, goal, max_loss}, course);
+    if (stop == Stop::at_end) return {rules::reached_goal<Doubles>(balance, initial_balance, goal), wheel.spins()};
+    return play_on_objects(wheel, course.balance_object(balance), course.stake_object(), amounts,
+                           stop == Stop::before_win);
 }
 
-bool Run::reaches_goal() const
+}  // namespace
+
+// The four amounts play on their exact double form when every one has one
+// (see exact_double.hpp): ints and floats cannot change, so the form holds
+// for the whole run. It is played while the builtins' round is the
+// interpreter's own; a round replaced meanwhile takes over the rest of the
+// run on objects.
+Outcome simulate(Handle base_unit, Handle initial_balance, Handle goal, Handle max_loss)
 {
-    const BuiltinsWatch builtins;
-    if (on_doubles_ && amount::round_known_own) {
-        const auto [base_unit, initial_balance, goal, max_loss] = doubles_;
-        const double balance = Doubles::round2(initial_balance);
-        const double stake = rules::stake_of<Doubles>(base_unit);
-        DoubleCourse course(amounts_, stake);
-        if (!rules::stake_is_positive<Doubles>(stake)) rules::refuse_stake(amounts_[0], course.stake_object());
-        Wheel wheel;
-        return play<Doubles>(wheel, balance, stake, Bounds<Doubles>{initial_balance, goal, max_loss}, course);
+    const std::array<PyObject*, 4> amounts{base_unit, initial_balance, goal, max_loss};
+    std::array<double, 4> doubles{};
+    bool on_doubles = true;
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+        on_doubles = on_doubles && amount::exact_double(amounts[i], doubles[i]);
     }
-    Ref balance = Objects::round2(amounts_[1]);
-    Ref stake = rules::stake_per_spin(amounts_[0]);
+    const BuiltinsWatch builtins;
+    if (on_doubles && amount::round_known_own) return play_on_doubles(amounts, doubles);
+    Ref balance = Objects::round2(amounts[1]);
+    Ref stake = rules::stake_per_spin(amounts[0]);
     Wheel wheel;
-    return play_on_objects(wheel, std::move(balance), stake, amounts_, false);
+    return play_on_objects(wheel, std::move(balance), stake, amounts, false);
 }
 
 PyObject* answer(bool reached_goal) { return reached_goal ? names::yes.get() : names::no.get(); }
@@ -253,8 +262,8 @@ PyObject* Tarvel_Simulator(PyObject*, PyObject* const* args, Py_ssize_t nargs, P
 {
     return simulator_entry.call(args, nargs, kwnames,
                                 [](Handle base_unit, Handle initial_balance, Handle goal, Handle max_loss) {
-                                    const Run run(base_unit, initial_balance, goal, max_loss);
-                                    return Ref::borrow(answer(run.reaches_goal()));
+                                    const Outcome outcome = simulate(base_unit, initial_balance, goal, max_loss);
+                                    return Ref::borrow(answer(outcome.reached_goal));
                                 });
 }
 
