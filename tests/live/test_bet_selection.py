@@ -5,7 +5,7 @@ import pytest
 
 import Tarvel
 from recording_host import HostFailure, Recorder, install_fakes
-from option_codes import unknown_option_message
+from option_codes import OPTION_PATTERNS, unknown_option_message
 from tracebacks import traceback_names
 
 CASINO, TABLE = "Orvane Casino", "Lightning Roulette"
@@ -205,10 +205,7 @@ def test_replaced_get_dozen_classifies_the_numbers_read(recorder, monkeypatch):
     assert seen == [17, 20]
 
 
-@pytest.mark.parametrize("option, pattern", [
-    ("FTW", "last_two_hit"), ("FTTL", "last_two_losers"),
-    ("SDFTD", "two_and_last_one_hit"), ("SDFLD", "two_and_last_one_non_hit"),
-])
+@pytest.mark.parametrize("option, pattern", OPTION_PATTERNS.items())
 def test_replaced_pattern_function_is_the_one_asked(recorder, monkeypatch, option, pattern):
     asked = []
     answers = iter([[3, 1], [3, 1, 2]])
