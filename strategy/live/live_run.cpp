@@ -67,12 +67,10 @@
 #include "common/entry_point.hpp"
 #include "common/unpacking.hpp"
 #include "strategy/amounts/amount.hpp"
-#include "strategy/selection/bet_selection.hpp"
+#include "strategy/amounts/run_rules.hpp"
 #include "strategy/host_calls.hpp"
 #include "strategy/live/live_run_state.hpp"
-#include "strategy/amounts/run_rules.hpp"
-#include "strategy/live/statistics_feed.hpp"
-#include "common/unpacking.hpp"
+#include "strategy/selection/bet_selection.hpp"
 
 namespace tarvel::live {
 namespace {
@@ -249,43 +247,6 @@ void run_live(const RunArguments& arguments)
 }
 
 }  // namespace
-
-// ---- pieces shared with the other steps ---------------------------------------------
-
-void choose_dozens(RunState& run)
-{
-    auto [dozens, first_round, results] = common::unpack<3>(common::call(
-        global(names::bet_on_dozens), run.args.casino, run.args.table, run.option, run.results, run.first_round));
-    run.dozens = dozens;
-    run.first_round = first_round;
-    run.results = results;
-}
-
-void add_sample(RunState& run)
-{
-    common::append_to(run.spins, check(PyLong_FromLongLong(run.spins_counted)));
-    common::append_to(run.balances, run.balance);
-}
-
-bool live_stats(const RunState& run) { return truth(run.args.liveStats); }
-
-Handle statistics_window(const RunState& run)
-{
-    if (!run.live_graph) {
-        PyErr_SetString(PyExc_UnboundLocalError,
-                        "cannot access local variable 'live_graph' where it is not associated with a value");
-        common::throw_python_error();
-    }
-    return run.live_graph;
-}
-
-// The window is reached before the stake is rounded, as
-// live_graph.update_graph(..., round(bet_amount, 2)) reaches it.
-void publish_progress(const RunState& run)
-{
-    Handle window = statistics_window(run);
-    publish(window, names::strategy_name, run.spins, run.balances, Objects::round2(run.bet_amount));
-}
 
 // ---- entry point ---------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 // The state of one live run, shared by its steps: start-up and the betting
-// loop (live_run.cpp), the settings file (settings_wait.cpp), the stake
-// (stake_placement.cpp), the pause (pause.cpp) and the end (run_end.cpp).
+// loop (live_run.cpp), the settings file (settings_wait.cpp, with the
+// settings made of it in run_settings.cpp), the stake (stake_placement.cpp),
+// the pause (pause.cpp) and the end (run_end.cpp); what they share besides
+// is in live_run_state.cpp.
 #pragma once
 
 #include <Python.h>
@@ -48,11 +50,7 @@ struct RunState {
     Ref live_graph;                // the statistics window; unset until start-up makes it
 };
 
-// ---- steps, one file each -----------------------------------------------------
-
-// The settings triple from the run settings file, waiting until the host
-// has written settings there (settings_wait.cpp).
-Ref settings_from_file();
+// ---- shared by the steps (live_run_state.cpp) -----------------------------------
 
 // dozens, first_round, results = bet_on_dozens(casino, table, option, results, first_round)
 void choose_dozens(RunState& run);
@@ -68,8 +66,33 @@ bool live_stats(const RunState& run);
 // found liveStats false and never made the window.
 Handle statistics_window(const RunState& run);
 
+// window.update_graph(title, spins, balances, stake), then at once
+// window.keep_alive(): the run owns the only thread, so the window handles
+// its events only when the run lets it. The lists are handed on as they are.
+void publish(Handle window, Handle title, Handle spins, Handle balances, Handle stake);
+
 // The window's regular update: title "Tarvel", stake round(bet_amount, 2).
 void publish_progress(const RunState& run);
+
+// ---- steps, one file each -----------------------------------------------------
+
+// The settings triple from the run settings file, waiting until the host
+// has written settings there (settings_wait.cpp).
+Ref settings_from_file();
+
+// The run-settings triple [pause, pause_time, option] from the parsed
+// settings `data`, as a new list (run_settings.cpp):
+//
+//     first = process_data(data)[0]
+//     pause = 0 if is_no_pause_value(first) else int(first)    # the built-in int
+//     pause_time = int(process_data(data)[1]) if pause != 0 else 0
+//     option = process_data(data)[2]
+//
+// process_data is looked up in the module namespace and called once per
+// element it gives (the second element only when pause is not 0). The option
+// is handed on unchecked. Throws PythonError with the interpreter's
+// conversion error.
+Ref run_settings_from(Handle data);
 
 // The stake of bet_amount laid on the two dozens as chips (stake_placement.cpp).
 void place_stake(RunState& run);

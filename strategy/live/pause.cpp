@@ -36,7 +36,6 @@
 #include "strategy/amounts/amount.hpp"
 #include "strategy/host_calls.hpp"
 #include "strategy/live/live_run_state.hpp"
-#include "strategy/live/statistics_feed.hpp"
 #include "common/unpacking.hpp"
 
 namespace tarvel::live {

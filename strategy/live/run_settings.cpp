@@ -12,7 +12,7 @@
 // os, open and json are looked up at each call, like the names of
 // interpreted code, so that the host can replace them.
 
-#include "strategy/live/run_settings.hpp"
+#include "strategy/live/live_run_state.hpp"
 
 #include <initializer_list>
 
@@ -53,8 +53,9 @@ Ref processed(Handle data, long index)
 // int(value), the interpreter's own.
 Ref whole_number(Handle value) { return common::call(common::builtin(common::names::int_conversion), value); }
 
-}  // namespace
-
+// Whether the "pause" value means "never pause": equal (the interpreter's
+// ==, in this order) to None, False, "", " " or "0". Numbers equal to
+// False (0, 0.0) count too; strings are compared exactly, without trimming.
 bool is_no_pause_value(Handle value)
 {
     for (Handle no_pause : {Handle(Py_None), Handle(Py_False), Handle(names::empty_text), Handle(names::blank_text),
@@ -63,6 +64,8 @@ bool is_no_pause_value(Handle value)
     }
     return false;
 }
+
+}  // namespace
 
 Ref run_settings_from(Handle data)
 {

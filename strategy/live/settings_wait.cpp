@@ -16,7 +16,6 @@
 
 #include "strategy/host_calls.hpp"
 #include "strategy/live/live_run_state.hpp"
-#include "strategy/live/run_settings.hpp"
 #include "common/files.hpp"
 
 namespace tarvel::live {
