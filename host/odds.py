@@ -16,12 +16,14 @@ chance alone moves it by about a percentage point; ``interval`` gives the
 module's figures beside the exact ones. Run as a program, this module does
 that for any amounts (``python host/odds.py --help``).
 
-Plain standard library. With a ``fractions.Fraction`` as the win chance the
-whole solve is done in exact rationals.
+The solve is a sparse LU of numpy/scipy (tools of this checkout, in
+host/requirements.txt, never in a wheel); with a ``fractions.Fraction`` as
+the win chance it is done in exact rationals instead, in plain Python.
 """
 
 import argparse
 import dataclasses
+import decimal
 import fractions
 import math
 import numbers
@@ -119,7 +121,92 @@ def exact_odds(base_unit, initial_balance, goal, max_loss, win_chance=WIN_CHANCE
         append((state_of(staked) if q else LOST_END,
                 state_of(round(staked + payout, 2)) if p else LOST_END))
 
-    # (I - Q) x = r is banded once the states go in order of balance.
+    if _is_float_chance(p):
+        return _float_solve(moves, p, q, len(balances))
+    return _rational_solve(balances, moves, p, q, one, zero)
+
+
+def _is_float_chance(p):
+    """Whether the chain is solved in floating point: a float or int chance
+    (the default 24/37 is a float); any other number, a Fraction above all,
+    is solved exactly in its own arithmetic."""
+    return isinstance(p, (float, int))
+
+
+def _float_solve(moves, p, q, n):
+    """The absorbing chain's figures in floating point (see float_vectors)."""
+    success, spins, second = float_vectors(moves, p, q, n)
+    mean = float(spins[0])
+    return Odds(float(success[0]), mean, float(second[0]) - mean * mean, n)
+
+
+def chain(moves, p, q, n):
+    """(I - Q) as a sparse matrix and the one-spin chances of reaching the
+    goal, in numpy's float64: row i has 1 on the diagonal and -q, -p at the
+    columns of its lost and won moves (a won spin back to its own balance
+    sums into the diagonal)."""
+    import numpy as np
+    from scipy.sparse import csc_matrix
+
+    targets = np.array(moves, dtype=np.int64).reshape(n, 2)
+    lost, won = targets[:, 0], targets[:, 1]
+    states = np.arange(n)
+    lost_in, won_in = lost >= 0, won >= 0
+    rows = np.concatenate([states, states[lost_in], states[won_in]])
+    columns = np.concatenate([states, lost[lost_in], won[won_in]])
+    values = np.concatenate([np.ones(n), np.full(int(lost_in.sum()), -float(q)),
+                             np.full(int(won_in.sum()), -float(p))])
+    matrix = csc_matrix((values, (rows, columns)), shape=(n, n))
+    reached = float(p) * (won == WON_END) + float(q) * (lost == WON_END)
+    return matrix, reached, lost, won
+
+
+def float_vectors(moves, p, q, n):
+    """The chance of the goal, the mean spins and the mean squared spins
+    from every balance, by a sparse LU of (I - Q) (SuperLU, whose
+    fill-reducing order keeps the factors small however far the rounding
+    spreads the balances), each refined twice against a residual taken in
+    extended precision: a long walk's (I - Q) is ill-conditioned (its
+    inverse's rows sum to the spins a run plays), and the refinement keeps
+    the figures to about the last digit of a double."""
+    import numpy as np
+    from scipy.sparse.linalg import splu
+
+    matrix, reached, lost, won = chain(moves, p, q, n)
+    try:
+        factors = splu(matrix)
+    except RuntimeError:                                                # exactly singular
+        raise ValueError("the run can go on for ever from a balance it reaches") from None
+    wide = np.longdouble
+    pw, qw = wide(p), wide(q)
+    lost_in, won_in = lost >= 0, won >= 0
+
+    def residual(x, rhs):
+        """rhs - (I - Q) x in extended precision."""
+        product = x.copy()
+        product[lost_in] -= qw * x[lost[lost_in]]
+        product[won_in] -= pw * x[won[won_in]]
+        return rhs - product
+
+    def solve(rhs):
+        x = factors.solve(rhs.astype(np.float64)).astype(wide)
+        for _ in range(2):
+            x += factors.solve(residual(x, rhs).astype(np.float64))
+        if not np.isfinite(x).all():
+            raise ValueError("the run can go on for ever from a balance it reaches")
+        return x
+
+    success_rhs = (pw * (won == WON_END) + qw * (lost == WON_END)).astype(wide)
+    success = solve(success_rhs)
+    spins = solve(np.ones(n, dtype=wide))
+    # E[T^2] = 1 + 2 (Q E)_i + (Q S)_i, where (Q E)_i = E_i - 1.
+    second = solve(2 * spins - 1)
+    return success.astype(np.float64), spins.astype(np.float64), second.astype(np.float64)
+
+
+def _rational_solve(balances, moves, p, q, one, zero):
+    """The figures in the chance's own arithmetic (exact for a Fraction),
+    by banded elimination with the states in order of balance."""
     n = len(balances)
     ranks = {}
     for value in balances:
@@ -293,34 +380,78 @@ def best_exact(lines):
     return best
 
 
+# ---- how amounts, chances and counts are written ------------------------------------
+
+def money(value, currency=""):
+    """An amount as every line and chart writes it: to the cent at least,
+    with more places only where the amount has them (a half-cent base unit),
+    thousands grouped, never an exponent."""
+    number = decimal.Decimal(value) if isinstance(value, int) else decimal.Decimal(repr(float(value)))
+    places = max(2, -number.as_tuple().exponent)
+    text = f"{number:,.{places}f}"
+    return f"{text} {currency}" if currency else text
+
+
+def percent(value):
+    """A chance in percent, to two places; a chance that two places would
+    show as 0.00 % or 100.00 % without being that is written "< 0.01 %" or
+    "> 99.99 %"."""
+    value = float(value)
+    if 0 < value < 0.005:
+        return "< 0.01 %"
+    if 99.995 <= value < 100:
+        return "> 99.99 %"
+    return f"{value:.2f} %"
+
+
+def count(value):
+    """A count in words a player reads at a glance: 1,430, 1.4 million,
+    1.9 billion."""
+    for size, word in ((1e9, "billion"), (1e6, "million")):
+        if value >= size:
+            return f"{value / size:.1f} {word}"
+    return f"{value:,.0f}"
+
+
+def duration(seconds):
+    """A time to wait: under a second, seconds, minutes or hours."""
+    if seconds < 1:
+        return "under a second"
+    if seconds < 90:
+        return f"about {seconds:.0f} s"
+    if seconds < 5400:
+        return f"about {seconds / 60:.0f} minutes"
+    return f"about {seconds / 3600:.1f} hours"
+
+
 def describe_base_unit(base_unit, odds, estimate=None, currency=""):
     """One line: the estimate with its interval (when given) and the exact figures."""
-    unit = f"{base_unit:g}{' ' + currency if currency else ''}"
-    exact = f"exact {_pct(odds.percentage)}, {odds.expected_spins:,.1f} spins expected"
+    unit = money(base_unit, currency)
+    exact = f"exact {percent(odds.percentage)}, {odds.expected_spins:,.1f} spins expected"
     if estimate is None:
         return f"base unit {unit}: {exact}"
     low, high = interval(estimate)
-    return f"base unit {unit}: estimate {_pct(estimate)} (95 % interval {_pct(low)} to {_pct(high)}), {exact}"
+    return f"base unit {unit}: estimate {percent(estimate)} (95 % interval {percent(low)} to {percent(high)}), {exact}"
 
 
 def describe_chips(lines, pick=None, currency=""):
-    """The chip list as text lines: one per admissible chip, the module's
-    pick (its chip, when given) marked, and whether the best exact chance is
-    the same chip."""
+    """The chip list as text lines: one per admissible chip, Tarvel's pick
+    (its chip, when given) marked, and whether the best exact chance is the
+    same chip."""
     text = []
-    width = max((len(f"{line.base_unit:g}") for line in lines), default=1)
+    width = max((len(money(line.base_unit)) for line in lines), default=1)
     for line in lines:
-        mark = "  <- the module's pick" if pick is not None and line.base_unit == pick else ""
+        mark = "  <- Tarvel's pick" if pick is not None and line.base_unit == pick else ""
         if not line.admissible:
             continue
-        parts = [f"{line.base_unit:>{width}g}{' ' + currency if currency else ''}:"]
+        parts = [f"{money(line.base_unit):>{width}}{' ' + currency if currency else ''}:"]
         if line.estimate is not None:
             low, high = line.interval
-            parts.append(f"estimate {_pct(line.estimate):>7} ({_pct(low):>7} to {_pct(high):>7})")
-        parts.append(f"exact {_pct(line.odds.percentage):>7}")
-        parts.append(f"{line.odds.expected_spins:>9,.1f} spins expected")
+            parts.append(f"estimate {percent(line.estimate):>8} ({percent(low):>8} to {percent(high):>8})")
+        parts.append(f"exact {percent(line.odds.percentage):>8}")
+        parts.append(f"{line.odds.expected_spins:>11,.1f} spins expected")
         text.append("  ".join(parts) + mark)
-    left_out = [f"{line.base_unit:g}" for line in lines if not line.admissible]
+    left_out = [money(line.base_unit) for line in lines if not line.admissible]
     if left_out:
         text.append(f"not admissible (larger than the goal, the bankroll or the stop-loss): {', '.join(left_out)}")
     best = best_exact(lines)
@@ -328,17 +459,13 @@ def describe_chips(lines, pick=None, currency=""):
         text.append("no chip is admissible")
     elif pick is not None:
         if best.base_unit == pick:
-            text.append(f"the best exact chance is the module's pick, {best.base_unit:g}")
+            text.append(f"the best exact chance is Tarvel's pick, {money(best.base_unit)}")
         else:
-            text.append(f"the best exact chance is {best.base_unit:g} ({_pct(best.odds.percentage)}), "
-                        f"not the module's pick {pick:g}")
+            text.append(f"the best exact chance is {money(best.base_unit)} ({percent(best.odds.percentage)}), "
+                        f"not Tarvel's pick {money(pick)}")
     else:
-        text.append(f"the best exact chance is {best.base_unit:g} ({_pct(best.odds.percentage)})")
+        text.append(f"the best exact chance is {money(best.base_unit)} ({percent(best.odds.percentage)})")
     return text
-
-
-def _pct(value):
-    return f"{float(value):.2f} %"
 
 
 # ---- the module's estimates beside the exact figures ----------------------------------
@@ -370,15 +497,87 @@ def estimate_search(tarvel, casino, table, currency, initial_balance, goal, max_
     return chips, dict(zip(positions, seen, strict=True)), pick
 
 
+class _Measured(Exception):
+    """Enough spins for the rate: ends the measuring estimate."""
+
+
+MEASURE_SPINS = 150_000
+
+
+def spin_rate(tarvel, base_unit, initial_balance, goal, max_loss, spins=MEASURE_SPINS):
+    """Spins a second of Tarvel_Percentage on these amounts, measured on
+    the first ``spins`` or so of an estimate (the whole of a shorter one) on
+    a wheel of its own; the host's wheel is seeded afresh afterwards."""
+    import io
+    import contextlib
+
+    import Percentages
+
+    def enough(drawn):
+        if drawn >= spins:
+            raise _Measured
+
+    Percentages.seed()
+    previous = Percentages.watch(enough)
+    started = time.perf_counter()
+    try:
+        with contextlib.redirect_stdout(io.StringIO()):      # its "Please wait" line
+            tarvel.Tarvel_Percentage(base_unit, initial_balance, goal, max_loss, "odds.py", True)
+    except _Measured:
+        pass
+    finally:
+        took = time.perf_counter() - started
+        Percentages.watch(previous)
+    return Percentages.spins() / max(took, 1e-9)
+
+
+class Progress:
+    """A progress bar (tqdm, on stderr) over the spins the host's wheel
+    hands out, against the spins the estimate is expected to play; quiet
+    where stderr is no terminal. Its time left is tqdm's, from the rate it
+    sees."""
+
+    def __init__(self, total, description):
+        import Percentages
+        from tqdm import tqdm
+
+        self.percentages = Percentages
+        self.total = max(1, int(total))
+        self.bar = tqdm(total=self.total, desc=description, unit=" spins", unit_scale=True, file=sys.stderr,
+                        disable=not sys.stderr.isatty(), dynamic_ncols=True, leave=True, smoothing=0.1,
+                        bar_format="{desc}: {percentage:3.0f}%|{bar}| {n_fmt}/{total_fmt} spins "
+                                   "[{elapsed} so far, {remaining} left, {rate_fmt}]")
+
+    def __enter__(self):
+        self.previous = self.percentages.watch(self.seen)
+        return self
+
+    def seen(self, drawn):
+        drawn = min(drawn, self.total)
+        if drawn > self.bar.n:
+            self.bar.update(drawn - self.bar.n)
+
+    def __exit__(self, kind, error, trace):
+        self.percentages.watch(self.previous)
+        if kind is None:
+            self.bar.update(self.total - self.bar.n)
+        else:
+            self.bar.leave = False          # an interrupted bar leaves no line behind
+        self.bar.close()
+        return False
+
+
 # ---- the command line -------------------------------------------------------------------
 #
 # A tool of this checkout, never of a wheel: it imports the host layer's
 # stand-ins for the host's modules. Whatever it cannot answer it says in one
 # line through the parser (exit status 2), before the module is imported and
-# before a run is played.
+# before a run is played. Ctrl-C ends it with one line and exit status 130.
 
 CLI_CASINO = "Orvane"
 CLI_TABLE = "Chips from the command line"
+LONG_ESTIMATE = 20.0                     # seconds: an estimate past this is warned of, with how to skip it
+INTERRUPTED = 130
 
 
 def amount(text):
@@ -413,9 +612,9 @@ def chance(text):
 
 def _parser():
     parser = argparse.ArgumentParser(
-        prog="odds.py",
+        prog="odds.py", allow_abbrev=False,
         description="The exact chance that Tarvel's fixed-stake run reaches its goal, and the spins it takes; "
-                    "beside it the module's estimate (10000 simulated runs) with its 95 % interval.")
+                    f"then Tarvel's own estimate from {RUNS} simulated runs, with its 95 % interval.")
     parser.add_argument("--bankroll", type=amount, required=True,
                         help="the balance the run starts with (initial_balance)")
     parser.add_argument("--goal", type=amount, required=True,
@@ -423,7 +622,8 @@ def _parser():
     parser.add_argument("--stop-loss", type=amount, required=True,
                         help="the most the run may lose, without a sign (max_loss): it stops before a spin "
                              "could take it below bankroll - stop-loss")
-    parser.add_argument("--base-unit", type=amount, help="one base unit (the stake on each of the two dozens)")
+    parser.add_argument("--base-unit", type=amount, help="one base unit (the stake on each of the two dozens); "
+                                                         "marked on the chart")
     chips = parser.add_mutually_exclusive_group()
     chips.add_argument("--chips", type=chip, nargs="+", metavar="CHIP",
                        help="a table's chip values, for the optimal-base-unit search")
@@ -433,9 +633,9 @@ def _parser():
                                                           "(default: USD)")
     parser.add_argument("--win-chance", type=chance, default=None,
                         help="chance of a win per spin, as a fraction or decimal (24/37); "
-                             "the module's estimates use the host's single-zero wheel whatever this says")
+                             "the estimates use the host's single-zero wheel whatever this says")
     parser.add_argument("--exact-only", action="store_true",
-                        help="leave the module out: exact figures only (no X display needed)")
+                        help="exact figures only, without the simulated runs (no X display needed)")
     parser.add_argument("--seed", type=int, default=None, help="seed of the host's wheel for the estimates")
     parser.add_argument("--chart", metavar="PNG", help="write the success-by-base-unit chart of the chips here")
     return parser
@@ -454,27 +654,27 @@ def _refuse_what_cannot_be_answered(parser, args):
     if args.casino is not None and args.table is None:
         parser.error("--casino goes with --table")
     if not args.exact_only and args.win_chance is not None and float(args.win_chance) != WIN_CHANCE:
-        parser.error("the module's estimates play the host's wheel (24/37); use --exact-only "
+        parser.error("the estimates play the host's wheel (24/37); use --exact-only "
                      "with another --win-chance")
     for option, value, meaning in (("--bankroll", args.bankroll, "the bankroll is the balance the run starts with"),
                                    ("--goal", args.goal, "the goal is the profit the run plays for"),
                                    ("--stop-loss", args.stop_loss, "the stop-loss is the most the run may lose")):
         if not value > 0:
-            parser.error(f"{option} {value:g}: {meaning}, an amount greater than 0 written without a sign")
+            parser.error(f"{option} {money(value)}: {meaning}, an amount greater than 0 written without a sign")
     unit = args.base_unit
     if unit is not None:
         if not stake_of(unit) > 0:
-            parser.error(f"--base-unit {unit:g} gives a stake per spin of {stake_of(unit):g}; "
+            parser.error(f"--base-unit {money(unit)} gives a stake per spin of {money(stake_of(unit))}; "
                          "it must be greater than 0")
         if not admissible(unit, args.bankroll, args.goal, args.stop_loss):
-            larger = [f"the {name} ({value:g})" for name, value in (("goal", args.goal), ("bankroll", args.bankroll),
-                                                                   ("stop-loss", args.stop_loss)) if unit > value]
-            parser.error(f"--base-unit {unit:g} is not admissible: it is larger than {_listed(larger)}")
+            larger = [f"the {name} ({money(value)})" for name, value in (
+                ("goal", args.goal), ("bankroll", args.bankroll), ("stop-loss", args.stop_loss)) if unit > value]
+            parser.error(f"--base-unit {money(unit)} is not admissible: it is larger than {_listed(larger)}")
     if args.chips is not None:
         given = set()
         for value in args.chips:
             if value in given:
-                parser.error(f"--chips: {value:g} is given twice; a table's chips are distinct")
+                parser.error(f"--chips: {money(value)} is given twice; a table's chips are distinct")
             given.add(value)
     if args.table is not None:
         import Kestrune
@@ -509,26 +709,72 @@ def _exact_or_refuse(parser, work):
         parser.error(f"no exact odds for these amounts: {error}")
 
 
+def floor_warning(initial_balance, max_loss, currency=""):
+    """The warning line for a stop-loss floor below zero, or None."""
+    floor = initial_balance - max_loss
+    if floor >= 0:
+        return None
+    return (f"warning: the stop-loss floor (bankroll {money(initial_balance)} - stop-loss {money(max_loss)} = "
+            f"{money(floor, currency)}) is below zero: the run may stake money the bankroll does not hold, "
+            "and the figures assume it can")
+
+
+def estimate_plan(expected_spins, rate):
+    """What an estimate of ``expected_spins`` in all costs at ``rate`` spins
+    a second: (the line that says so, the warning line when it is long)."""
+    seconds = expected_spins / rate
+    line = (f"estimating from {RUNS} simulated runs: about {count(expected_spins)} spins, {duration(seconds)} "
+            f"at the {count(rate)} spins a second just measured")
+    warning = None
+    if seconds > LONG_ESTIMATE:
+        warning = (f"warning: the estimate will take {duration(seconds)} ({count(expected_spins)} spins); "
+                   "pass --exact-only to skip it")
+    return line, warning
+
+
+def _save_chart(parser, path, *chart_args):
+    """The chart, written whole or not at all: drawn into a file beside
+    the target and renamed over it."""
+    import odds_chart
+
+    partial = pathlib.Path(path).with_name(f".{pathlib.Path(path).name}.partial")
+    try:
+        odds_chart.save_chart(partial, *chart_args)
+        os.replace(partial, path)
+    except OSError as error:
+        parser.error(f"--chart {path}: {error.strerror or error}")
+    finally:
+        partial.unlink(missing_ok=True)
+
+
 def main(argv=None, out=None):
     out = out or sys.stdout
     parser = _parser()
     args = parser.parse_args(argv)
     _refuse_what_cannot_be_answered(parser, args)
     if not args.exact_only and no_display():
-        parser.error("the module's estimates need an X display and DISPLAY is not set: "
+        parser.error("the estimates need an X display and DISPLAY is not set: "
                      "run it under tools/with_display, or pass --exact-only")
     win = WIN_CHANCE if args.win_chance is None else float(args.win_chance)
     amounts = (args.bankroll, args.goal, args.stop_loss)
+    currency = args.currency
 
     def say(text=""):
         print(text, file=out, flush=True)
 
-    # The exact figures come first: a walk too long for them is refused
-    # before the module plays a run.
+    # The answer first: the exact figures, before the module is imported
+    # and before a run is played.
+    say(f"Bankroll {money(args.bankroll)}, goal +{money(args.goal)}, stop-loss -{money(args.stop_loss)} {currency}; "
+        f"win chance per spin {'24/37' if args.win_chance is None else args.win_chance}")
+    warning = floor_warning(args.bankroll, args.stop_loss, currency)
+    if warning:
+        say(warning)
+    exact = None
     if args.base_unit is not None:
         started = time.perf_counter()
         exact = _exact_or_refuse(parser, lambda: exact_odds(args.base_unit, *amounts, win))
-        unit_took = time.perf_counter() - started
+        took = time.perf_counter() - started
+        say("  " + describe_base_unit(args.base_unit, exact, None, currency) + f"  [exact in {took * 1000:.1f} ms]")
     lines = None
     if args.chips is not None or args.table is not None:
         import Kestrune
@@ -537,45 +783,65 @@ def main(argv=None, out=None):
         if table is None:
             casino, table = CLI_CASINO, CLI_TABLE
             Kestrune.register_table(casino, table, chips=args.chips)
-        chips = list(Kestrune.get_base_units(casino, table, args.currency))
+        chips = list(Kestrune.get_base_units(casino, table, currency))
         started = time.perf_counter()
         lines = _exact_or_refuse(parser, lambda: chip_lines(chips, *amounts, None, win))
-        chips_took = time.perf_counter() - started
+        took = time.perf_counter() - started
+        say(f"  chips {', '.join(money(c) for c in chips)} of {table}: exact figures in {took * 1000:.1f} ms")
+        if args.exact_only:
+            for text in describe_chips(lines, None, currency):
+                say("    " + text)
+        else:
+            for text in describe_chips(lines, None, currency)[:-1]:     # the best one comes with the pick
+                say("    " + text)
 
-    tarvel = None
+    pick = None
     if not args.exact_only:
         import Percentages
         import Tarvel as tarvel
 
-        Percentages.seed(args.seed)
-    say(f"Bankroll {args.bankroll:g}, goal +{args.goal:g}, stop-loss -{args.stop_loss:g} {args.currency}; "
-        f"win chance per spin {'24/37' if args.win_chance is None else args.win_chance}")
-
-    if args.base_unit is not None:
-        estimate = None
-        if tarvel is not None:
-            estimate = tarvel.Tarvel_Percentage(args.base_unit, *amounts, "odds.py", True)
-        say("  " + describe_base_unit(args.base_unit, exact, estimate, args.currency)
-            + f"  [exact in {unit_took * 1000:.1f} ms]")
-
-    if lines is not None:
-        pick = None
-        if tarvel is not None:
-            _, estimates, (pick, _) = estimate_search(tarvel, casino, table, args.currency, *amounts, "odds.py")
+        if exact is not None:
+            rate = spin_rate(tarvel, args.base_unit, *amounts)
+            total = exact.expected_spins * RUNS
+            plan, warning = estimate_plan(total, rate)
+            if warning:
+                say(warning)
+            say("  " + plan)
+            Percentages.seed(args.seed)
+            with Progress(total, "estimate"):
+                estimate = tarvel.Tarvel_Percentage(args.base_unit, *amounts, "odds.py", True)
+            low, high = interval(estimate)
+            say(f"  base unit {money(args.base_unit, currency)}: estimate {percent(estimate)} "
+                f"(95 % interval {percent(low)} to {percent(high)}), exact {percent(exact.percentage)}")
+        if lines is not None and any(line.admissible for line in lines):
+            longest = max((line for line in lines if line.admissible), key=lambda line: line.odds.expected_spins)
+            rate = spin_rate(tarvel, longest.base_unit, *amounts)
+            total = sum(line.odds.expected_spins for line in lines if line.admissible) * RUNS
+            plan, warning = estimate_plan(total, rate)
+            if warning:
+                say(warning)
+            say(f"  Tarvel's search over the chips, {plan}")
+            Percentages.seed(args.seed)
+            with Progress(total, "search"):
+                _, estimates, (pick, _) = estimate_search(tarvel, casino, table, currency, *amounts, "odds.py")
             lines = [dataclasses.replace(line, estimate=estimates.get(i)) for i, line in enumerate(lines)]
-        say(f"  chips {chips} of {table}: exact figures in {chips_took * 1000:.1f} ms")
-        for text in describe_chips(lines, pick, args.currency):
-            say("    " + text)
-        if args.chart:
-            import odds_chart
+            for text in describe_chips(lines, pick, currency):
+                say("    " + text)
 
-            try:
-                odds_chart.save_chart(args.chart, lines, *amounts, pick, args.currency, win)
-            except OSError as error:
-                parser.error(f"--chart {args.chart}: {error.strerror or error}")
-            say(f"  chart: {args.chart}")
+    if lines is not None and args.chart:
+        _save_chart(parser, args.chart, lines, *amounts, pick, currency, win, args.base_unit)
+        say(f"  chart: {args.chart}")
     return 0
 
 
+def run(argv=None):
+    """main, with Ctrl-C answered by one line and exit status 130."""
+    try:
+        return main(argv)
+    except KeyboardInterrupt:
+        print("odds.py: interrupted; nothing was written", file=sys.stderr, flush=True)
+        return INTERRUPTED
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run())
