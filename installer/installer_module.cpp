@@ -86,8 +86,8 @@ void set_texts(PyObject* globals)
 void set_paths(PyObject* globals)
 {
     Ref os_path = get_attribute(global(names::os), names::path);
-    Ref own_directory = call_method(os_path, names::dirname, call_method(os_path, names::abspath, global(names::own_file)));
-    Ref directory = Ref::steal(PyObject_GetAttr(global(names::sys).get(), names::unpack_directory.get()));
+    Ref own_directory = call_method(os_path, names::dirname, call_method(os_path, names::abspath, global(names::str___file__)));
+    Ref directory = Ref::steal(PyObject_GetAttr(global(names::sys).get(), names::str__MEIPASS.get()));
     if (!directory) {
         if (!PyErr_ExceptionMatches(PyExc_AttributeError)) common::throw_python_error();
         PyErr_Clear();
@@ -96,9 +96,9 @@ void set_paths(PyObject* globals)
     bind(globals, names::base_path, directory.get());
 
     os_path = get_attribute(global(names::os), names::path);
-    bind(globals, names::file_path_html, call_method(os_path, names::join, global(names::base_path), names::index_html));
+    bind(globals, names::file_path_html, call_method(os_path, names::join, global(names::base_path), names::str_index_html));
     os_path = get_attribute(global(names::os), names::path);
-    bind(globals, names::file_path_js, call_method(os_path, names::join, global(names::base_path), names::scripts_js));
+    bind(globals, names::file_path_js, call_method(os_path, names::join, global(names::base_path), names::str_scripts_js));
 }
 
 // Whether the step that puts `code` into the file is to run:

@@ -1,5 +1,7 @@
 // Every name and text the Add_strategy_Tarvel module looks up, calls or
-// writes, but the four texts it installs (ui_texts.hpp).
+// writes, but the four texts it installs (ui_texts.hpp); called as the
+// strategy's are (strategy/names.hpp): a name by its text, or `str_` and
+// its text where that cannot be a C++ name; a text by `str_` and its text.
 //
 // Each is an interned str made when the module executes (Name::intern_all,
 // before its body runs) and kept for the owner interpreter. They are never
@@ -24,8 +26,8 @@ inline Name sys{"sys"};
 #undef MODULE_FUNCTION
 inline Name code1{"code1"}, code2{"code2"}, code3{"code3"}, code4{"code4"};
 inline Name base_path{"base_path"}, file_path_html{"file_path_html"}, file_path_js{"file_path_js"};
-inline Name own_file{"__file__"};
-inline Name unpack_directory{"_MEIPASS"};  // sys._MEIPASS, in a one-file bundle
+inline Name str___file__{"__file__"};
+inline Name str__MEIPASS{"_MEIPASS"};  // sys._MEIPASS, in a one-file bundle
 
 // ---- attributes and methods of other objects -------------------------------------
 // os.path and os
@@ -41,7 +43,7 @@ inline Name errno_number{"errno"}, filename{"filename"}, filename2{"filename2"};
 inline Name read_only{"EROFS"}, busy{"EBUSY"}, other_device{"EXDEV"};
 
 // ---- texts ----------------------------------------------------------------------
-inline Name index_html{"index.html"}, scripts_js{"scripts.js"};
+inline Name str_index_html{"index.html"}, str_scripts_js{"scripts.js"};
 inline Name read_mode{"r"}, write_mode{"w"}, append_mode{"ab"};
 inline Name line_feed{"\n"};
 inline Name empty_text{""};

@@ -1,4 +1,17 @@
-// Every name and text the Tarvel module looks up, calls or hands on.
+// Every name and text the Tarvel module looks up, calls or hands on: no
+// .cpp of the module writes a text of its own (tests/frame/test_texts.py
+// holds it to that, with the exemptions it lists).
+//
+// How each is called, so that grepping its text finds it here:
+// - a name it looks up, calls, binds or passes as a keyword is called by
+//   its text (`sleep`, `exist_ok`, `APPDATA`), or `str_` and its text where
+//   the text cannot be a C++ name (a keyword, a macro of the C or Windows
+//   headers, a reserved name: `str_environ`, `str___round__`);
+// - a text it compares with, shows, writes or hands on is `str_` and its
+//   text, each run of characters other than letters, digits and `_` made
+//   one `_` and dropped at the ends (`str_Table_Limit` for "Table Limit",
+//   `str_d_m_Y` for "%d/%m/%Y"); the empty text is `str_empty`, one space
+//   `str_space`.
 //
 // Each is an interned str made when the module executes (Name::intern_all,
 // before its body or any watcher runs) and kept for the owner interpreter.
@@ -64,7 +77,7 @@ inline Name join{"join"};
 inline Name stat{"stat"};                     // os.stat(...).st_size
 inline Name st_size{"st_size"};
 inline Name makedirs{"makedirs"};
-inline Name environment{"environ"};           // os.environ and its get
+inline Name str_environ{"environ"};           // os.environ and its get
 inline Name get{"get"};                       // also dict.get of the settings
 inline Name now{"now"};                       // datetime.now().date().strftime
 inline Name date{"date"};
@@ -74,34 +87,48 @@ inline Name items{"items"};                   // dict.items
 inline Name remove{"remove"};                 // list.remove
 inline Name index{"index"};                   // list.index
 inline Name divmod{"divmod"};                 // the built-in, for the pause countdown
+inline Name str___round__{"__round__"};       // of an int or float
 
 // ---- keyword arguments and keys ---------------------------------------------------
 inline Name exist_ok{"exist_ok"};
 inline Name from_addr{"from_addr"};
-inline Name appdata{"APPDATA"};
+inline Name APPDATA{"APPDATA"};
+inline Name TARVEL_REPORT_SENDER{"TARVEL_REPORT_SENDER"};  // the report's sender, if set
 inline Name pause{"pause"};
 inline Name mins{"mins"};
 inline Name options_Tarvel{"options_Tarvel"};
 
 // ---- texts the module compares with, shows or hands on ---------------------------
-inline Name strategy_name{"Tarvel"};
+inline Name str_Tarvel{"Tarvel"};            // the strategy's name
 inline Name single_read_casino{"Stake_us"};
 inline Name FTW{"FTW"};                       // the option codes (bet_selection.cpp's table)
 inline Name FTTL{"FTTL"};
 inline Name SDFTD{"SDFTD"};
 inline Name SDFLD{"SDFLD"};
-inline Name instant_table{"Instant Roulette"};
-inline Name simulator_table{"Orvane Simulator"};
-inline Name statistics_title{"Live Stats"};
-inline Name statistics_icon{"assets/Kestrune_logo.ico"};
-inline Name old_way{"Old way"};
-inline Name two_digits{"02d"};
-inline Name empty_text{""};
-inline Name blank_text{" "};
-inline Name zero_text{"0"};
-inline Name yes{"yes"};
-inline Name no{"no"};
-inline Name probability_notice{"Please wait while calculating the probability ..."};
-inline Name optimal_base_unit_notice{"Please wait while calculating the optimal base unit ..."};
+inline Name str_Instant_Roulette{"Instant Roulette"};
+inline Name str_Orvane_Simulator{"Orvane Simulator"};
+inline Name str_Live_Stats{"Live Stats"};
+inline Name str_assets_Kestrune_logo_ico{"assets/Kestrune_logo.ico"};
+inline Name str_Old_way{"Old way"};
+inline Name str_02d{"02d"};                   // format(n, "02d"), the countdown's
+inline Name str_empty{""};
+inline Name str_space{" "};
+inline Name str_0{"0"};
+inline Name str_yes{"yes"};
+inline Name str_no{"no"};
+inline Name str_Please_wait_while_calculating_the_probability{"Please wait while calculating the probability ..."};
+inline Name str_Please_wait_while_calculating_the_optimal_base_unit{
+    "Please wait while calculating the optimal base unit ..."};
+// the run's outcome, its date and its report
+inline Name str_Won{"Won"};
+inline Name str_Lost{"Lost"};
+inline Name str_Table_Limit{"Table Limit"};
+inline Name str_Tied{"Tied"};
+inline Name str_d_m_Y{"%d/%m/%Y"};
+inline Name str_support_tarvel_example{"support@tarvel.example"};
+// the run settings file
+inline Name str_Orvane_Roulette{"Orvane_Roulette"};
+inline Name str_form_data_txt{"form_data.txt"};
+inline Name str_w{"w"};
 
 }  // namespace tarvel::names

@@ -44,7 +44,7 @@ bool admissible(Handle base_unit, Handle goal, Handle initial_balance, Handle ma
 Ref optimal_base_unit(Handle casino, Handle table, Handle currency, Handle initial_balance, Handle goal,
                       Handle max_loss, Handle username)
 {
-    common::print_line(names::optimal_base_unit_notice);
+    common::print_line(names::str_Please_wait_while_calculating_the_optimal_base_unit);
 
     Ref percentages = check(PyList_New(0));
     Ref base_units = host(names::get_base_units, casino, table, currency);

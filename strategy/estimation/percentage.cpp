@@ -29,7 +29,7 @@ constexpr long repetition = 10000;
 Ref percentage(Handle base_unit, Handle initial_balance, Handle goal, Handle max_loss, Handle already_checked)
 {
     if (already_checked == nullptr || !common::truth(already_checked)) {  // null: the default, False
-        common::print_line(names::probability_notice);
+        common::print_line(names::str_Please_wait_while_calculating_the_probability);
     }
 
     // The spin look-ups' watch, kept from the first run to the last, so

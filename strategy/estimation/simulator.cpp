@@ -251,7 +251,7 @@ Outcome simulate(Handle base_unit, Handle initial_balance, Handle goal, Handle m
     return play_on_objects(wheel, std::move(balance), stake, amounts, false);
 }
 
-PyObject* answer(bool reached_goal) { return reached_goal ? names::yes.get() : names::no.get(); }
+PyObject* answer(bool reached_goal) { return reached_goal ? names::str_yes.get() : names::str_no.get(); }
 
 // ---- entry point -------------------------------------------------------------
 

@@ -124,11 +124,11 @@ void wait_for_table(RunState& run)
 void open_window(RunState& run)
 {
     Ref make = common::get_attribute(global(names::Live_Graph), names::LiveGraph);
-    run.live_graph = common::call(make, names::statistics_title, names::strategy_name, names::statistics_icon,
+    run.live_graph = common::call(make, names::str_Live_Stats, names::str_Tarvel, names::str_assets_Kestrune_logo_ico,
                                   run.args.initial_balance);
     Ref first_spins = common::list_of({common::integer(0)});
     Ref first_balances = common::list_of({run.args.initial_balance});
-    publish(run.live_graph, names::strategy_name, first_spins, first_balances, common::integer(0));
+    publish(run.live_graph, names::str_Tarvel, first_spins, first_balances, common::integer(0));
 }
 
 void start_up(RunState& run)
@@ -164,8 +164,6 @@ bool may_play(const RunState& run)
 
 // ---- the stake that cannot move the balance -----------------------------------------
 
-common::Name dunder_round{"__round__"};
-
 // The interpreter's own ints and floats: their arithmetic and comparisons run
 // no code, so a check made of them is seen by nobody.
 bool is_plain_amount(Handle value) { return PyLong_CheckExact(value.get()) || PyFloat_CheckExact(value.get()); }
@@ -177,7 +175,7 @@ Ref own_round2(Ref x)
     if (!PyFloat_CheckExact(x.get())) return x;  // int.__round__(2) is the int itself
     double rounded = 0.0;
     if (amount::round2_fast(PyFloat_AS_DOUBLE(x.get()), rounded)) return check(PyFloat_FromDouble(rounded));
-    return common::call_method(x, dunder_round, common::integer(2));
+    return common::call_method(x, names::str___round__, common::integer(2));
 }
 
 // Far from zero a float cannot hold the change of one stake: a lost spin

@@ -54,7 +54,7 @@ void publish(Handle window, Handle title, Handle spins, Handle balances, Handle 
 void publish_progress(const RunState& run)
 {
     Handle window = statistics_window(run);
-    publish(window, names::strategy_name, run.spins, run.balances, Objects::round2(run.bet_amount));
+    publish(window, names::str_Tarvel, run.spins, run.balances, Objects::round2(run.bet_amount));
 }
 
 }  // namespace tarvel::live

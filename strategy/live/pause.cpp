@@ -77,8 +77,8 @@ void keep_alive_tick(RunState& run, Handle tick, bool& click)
 // f"Pause: {minutes:02d}:{seconds:02d}"
 Ref countdown_title(Handle minutes, Handle seconds)
 {
-    Ref minutes_text = check(PyObject_Format(minutes, names::two_digits.get()));
-    Ref seconds_text = check(PyObject_Format(seconds, names::two_digits.get()));
+    Ref minutes_text = check(PyObject_Format(minutes, names::str_02d.get()));
+    Ref seconds_text = check(PyObject_Format(seconds, names::str_02d.get()));
     return check(PyUnicode_FromFormat("Pause: %U:%U", minutes_text.get(), seconds_text.get()));
 }
 
@@ -94,7 +94,7 @@ void count_down(RunState& run, bool& click)
     Ref ticks_range = common::call(make_range, amount::multiply(run.pause_time, sixty));
     Ref ticks = check(PyObject_GetIter(ticks_range.get()));
     while (Ref tick = Ref::steal(PyIter_Next(ticks.get()))) {
-        if (not_equal(a.casino, names::single_read_casino) && not_equal(a.table, names::instant_table)) {
+        if (not_equal(a.casino, names::single_read_casino) && not_equal(a.table, names::str_Instant_Roulette)) {
             keep_alive_tick(run, tick, click);
         }
         Ref divide = common::builtin(names::divmod);
@@ -105,7 +105,7 @@ void count_down(RunState& run, bool& click)
         wait(0.8);
     }
     if (PyErr_Occurred()) common::throw_python_error();
-    publish(statistics_window(run), names::strategy_name, run.spins, run.balances, run.bet_amount);
+    publish(statistics_window(run), names::str_Tarvel, run.spins, run.balances, run.bet_amount);
 }
 
 // After a pause whose betting window has closed, the history no longer
@@ -113,7 +113,7 @@ void count_down(RunState& run, bool& click)
 void resynchronise(RunState& run)
 {
     const RunArguments& a = run.args;
-    if (!not_equal(a.table, names::instant_table) || !not_equal(a.table, names::simulator_table)) return;
+    if (!not_equal(a.table, names::str_Instant_Roulette) || !not_equal(a.table, names::str_Orvane_Simulator)) return;
     if (!host_says(names::bet_time_closed, a.casino, a.table)) return;
     run.results = check(PyList_New(0));
     run.first_round = Ref::borrow(Py_True);

@@ -31,25 +31,23 @@ namespace tarvel::live {
 namespace {
 
 using common::check;
-using common::text;
 using Objects = amount::ObjectArithmetic;
-
-constexpr const char* sender_variable = "TARVEL_REPORT_SENDER";
-constexpr const char* default_sender = "support@tarvel.example";
 
 Ref outcome(const RunState& run)
 {
     const RunArguments& a = run.args;
-    if (rules::reached_goal<Objects>(run.balance, a.initial_balance, a.goal)) return text("Won");
+    if (rules::reached_goal<Objects>(run.balance, a.initial_balance, a.goal)) return Ref::borrow(names::str_Won.get());
 
     Ref floor = rules::stop_loss_floor<Objects>(a.initial_balance, a.max_loss);
     Ref lowest_to_stake = rules::lowest_balance_to_stake<Objects>(floor, Objects::round2(run.bet_amount));
     if (Objects::less(run.balance, lowest_to_stake) && Objects::not_equal(run.balance, a.initial_balance)) {
-        return text("Lost");
+        return Ref::borrow(names::str_Lost.get());
     }
 
-    if (Objects::greater(rules::stake_per_dozen(run.bet_amount), run.max_dozen)) return text("Table Limit");
-    return text("Tied");
+    if (Objects::greater(rules::stake_per_dozen(run.bet_amount), run.max_dozen)) {
+        return Ref::borrow(names::str_Table_Limit.get());
+    }
+    return Ref::borrow(names::str_Tied.get());
 }
 
 // Kestrune.format_time(int(time.time() - start))
@@ -65,14 +63,14 @@ Ref run_date()
 {
     Ref moment = common::call_method(global(names::datetime), names::now);
     Ref current_date = common::call_method(moment, names::date);
-    return common::call_method(current_date, names::strftime, text("%d/%m/%Y"));
+    return common::call_method(current_date, names::strftime, names::str_d_m_Y);
 }
 
 // os.environ.get("TARVEL_REPORT_SENDER", "support@tarvel.example")
 Ref report_sender()
 {
-    Ref environment = common::get_attribute(global(names::os), names::environment);
-    return common::call_method(environment, names::get, text(sender_variable), text(default_sender));
+    Ref environment = common::get_attribute(global(names::os), names::str_environ);
+    return common::call_method(environment, names::get, names::TARVEL_REPORT_SENDER, names::str_support_tarvel_example);
 }
 
 void send_report(const RunState& run, Handle result, Handle total_time)
@@ -81,7 +79,7 @@ void send_report(const RunState& run, Handle result, Handle total_time)
     Ref sender = report_sender();
     Ref send = common::get_attribute(global(names::Kestrune), names::send_email);
     common::call_with_keyword(send, names::from_addr, sender, a.casino, a.table, a.to_addr, result, a.currency, a.base_unit,
-                              a.initial_balance, run.balance, a.goal, total_time, names::strategy_name);
+                              a.initial_balance, run.balance, a.goal, total_time, names::str_Tarvel);
 }
 
 }  // namespace
@@ -98,7 +96,7 @@ void finish_run(RunState& run)
 
     host(names::save_balance, run.spins);
     host(names::save_balance, run.balances);
-    Ref row = common::list_of({formatted_date, a.casino, names::strategy_name, a.base_unit, a.initial_balance,
+    Ref row = common::list_of({formatted_date, a.casino, names::str_Tarvel, a.base_unit, a.initial_balance,
                                a.goal, run.balance, run.result, total_time});
     host(names::save_data, row);
     send_report(run, run.result, total_time);

@@ -58,8 +58,8 @@ Ref whole_number(Handle value) { return common::call(common::builtin(common::nam
 // False (0, 0.0) count too; strings are compared exactly, without trimming.
 bool is_no_pause_value(Handle value)
 {
-    for (Handle no_pause : {Handle(Py_None), Handle(Py_False), Handle(names::empty_text), Handle(names::blank_text),
-                            Handle(names::zero_text)}) {
+    for (Handle no_pause : {Handle(Py_None), Handle(Py_False), Handle(names::str_empty), Handle(names::str_space),
+                            Handle(names::str_0)}) {
         if (common::equal(value, no_pause)) return true;
     }
     return false;

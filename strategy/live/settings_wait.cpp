@@ -22,7 +22,6 @@ namespace tarvel::live {
 namespace {
 
 using common::check;
-using common::text;
 
 // os.path.join(first, second)
 Ref joined(Handle first, Handle second)
@@ -33,9 +32,9 @@ Ref joined(Handle first, Handle second)
 
 Ref settings_directory()
 {
-    Ref environment = common::get_attribute(global(names::os), names::environment);
-    Ref appdata_directory = check(PyObject_GetItem(environment.get(), names::appdata.get()));
-    return joined(appdata_directory, text("Orvane_Roulette"));
+    Ref environment = common::get_attribute(global(names::os), names::str_environ);
+    Ref appdata_directory = check(PyObject_GetItem(environment.get(), names::APPDATA.get()));
+    return joined(appdata_directory, names::str_Orvane_Roulette);
 }
 
 // os.makedirs(directory, exist_ok=True)
@@ -57,7 +56,7 @@ Ref settings_from_file()
 {
     Ref directory = settings_directory();
     make_directories(directory);
-    Ref file_path = joined(directory, text("form_data.txt"));
+    Ref file_path = joined(directory, names::str_form_data_txt);
 
     Ref data = read_settings(file_path);
     while (data.get() == Py_None) {
@@ -65,7 +64,7 @@ Ref settings_from_file()
         data = read_settings(file_path);
     }
     // with open(file_path, "w"): pass
-    common::with_open(file_path, text("w"), [](Handle) {});
+    common::with_open(file_path, names::str_w, [](Handle) {});
     return run_settings_from(data);
 }
 

@@ -173,7 +173,7 @@ void lay_chips_and_doublings(const RunState& run)
 
 void place_stake(RunState& run)
 {
-    if (common::equal(plan_placement(run), names::old_way)) lay_chip_counts(run);
+    if (common::equal(plan_placement(run), names::str_Old_way)) lay_chip_counts(run);
     else lay_chips_and_doublings(run);
 }
 
