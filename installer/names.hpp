@@ -16,9 +16,11 @@ namespace installer::names {
 
 using common::Name;
 
-// ---- the modules its body imports --------------------------------------------
+// ---- the modules it imports --------------------------------------------------
 using common::names::os;
 inline Name sys{"sys"};
+// The rewrite's; the errno module and OSError's attribute share the text
+inline Name str_errno{"errno"}, tempfile{"tempfile"};
 
 // ---- its own functions (functions.def) and the globals its body binds --------------------------
 #define MODULE_FUNCTION(part, name, form) inline Name name{#name};
@@ -33,18 +35,20 @@ inline Name str__MEIPASS{"_MEIPASS"};  // sys._MEIPASS, in a one-file bundle
 // os.path and os
 inline Name path{"path"}, abspath{"abspath"}, dirname{"dirname"}, join{"join"}, realpath{"realpath"};
 inline Name stat{"stat"}, chown{"chown"}, chmod{"chmod"}, replace{"replace"}, remove{"remove"}, fsync{"fsync"};
+inline Name listxattr{"listxattr"}, getxattr{"getxattr"}, setxattr{"setxattr"}, removexattr{"removexattr"};
 inline Name st_mode{"st_mode"}, st_nlink{"st_nlink"}, st_uid{"st_uid"}, st_gid{"st_gid"};
 inline Name mkstemp{"mkstemp"};  // tempfile.mkstemp
 // files and strs
 inline Name readlines{"readlines"}, read{"read"}, write{"write"}, flush{"flush"}, fileno{"fileno"};
 inline Name endswith{"endswith"}, rstrip{"rstrip"};
-// OSError and the errno module
-inline Name errno_number{"errno"}, filename{"filename"}, filename2{"filename2"};
-inline Name read_only{"EROFS"}, busy{"EBUSY"}, other_device{"EXDEV"};
+// OSError (and str_errno) and the errno module's codes
+inline Name filename{"filename"}, filename2{"filename2"};
+inline Name str_EROFS{"EROFS"}, str_EBUSY{"EBUSY"}, str_EXDEV{"EXDEV"}, str_ENOTSUP{"ENOTSUP"}, str_EOPNOTSUPP{"EOPNOTSUPP"};
+inline Name str_ENOSPC{"ENOSPC"}, str_EDQUOT{"EDQUOT"};
 
 // ---- texts ----------------------------------------------------------------------
 inline Name str_index_html{"index.html"}, str_scripts_js{"scripts.js"};
-inline Name read_mode{"r"}, write_mode{"w"}, append_mode{"ab"};
+inline Name read_mode{"r"}, write_mode{"w"}, append_mode{"ab"}, str_rb{"rb"}, str_wb{"wb"};
 inline Name line_feed{"\n"};
 inline Name empty_text{""};
 

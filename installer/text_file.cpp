@@ -1,50 +1,85 @@
 // The rewrite, as the module's code would write it:
 //
-//     with open(file_path, 'ab'): pass        # may the file be written (or made)?
-//     temporary = None
-//     try:
+//     def replace_contents(file_path, pieces):
+//         with open(file_path, 'ab'): pass        # may the file be written (or made)?
+//         try:
+//             target, original, descriptor, temporary = make_the_copy()
+//         except OSError as error:
+//             if not gives_way(error): raise naming_file_path(error)
+//             rewrite_in_place(); return
+//         if temporary is None:                   # the file has other names
+//             rewrite_in_place(); return
+//         try:
+//             write_the_copy()
+//             keep_the_metadata()
+//             swap()
+//         except BaseException as error:
+//             discard_the_copy()                  # (its errors are ignored)
+//             if not gives_way(error): raise naming_file_path(error)
+//             rewrite_in_place()                  # (its error is raised as it is)
+//
+// with the steps
+//
+//     def make_the_copy():
 //         target = os.path.realpath(file_path)
 //         original = os.stat(target)
-//         if original.st_nlink <= 1:           # else its other names must see the text
-//             descriptor, temporary = tempfile.mkstemp(None, None, os.path.dirname(target))
-//     except OSError as error:
-//         if not refused(error): raise naming_file_path(error)
-//         rewrite_in_place(); return
-//     if temporary is None:
-//         rewrite_in_place(); return
-//     in_place = False
-//     try:
+//         if original.st_nlink > 1:               # its other names must see the text
+//             return target, original, None, None
+//         descriptor, temporary = tempfile.mkstemp(None, None, os.path.dirname(target))
+//         return target, original, descriptor, temporary
+//
+//     def write_the_copy():
 //         os.close(descriptor)
 //         with open(temporary, 'w') as file:
 //             for piece in pieces: file.write(piece)
 //             file.flush()
 //             os.fsync(file.fileno())
-//         try:
-//             made = os.stat(temporary)
-//             if (made.st_uid, made.st_gid) != (original.st_uid, original.st_gid):
-//                 os.chown(temporary, original.st_uid, original.st_gid)
-//             os.chmod(temporary, original.st_mode & 0o7777)
-//             os.replace(temporary, target)
-//         except OSError as error:
-//             if not refused(error): raise
-//             in_place = True
-//             rewrite_in_place()
-//             os.remove(temporary)              # (an error here is ignored)
-//     except BaseException as error:
-//         if the descriptor was not closed: os.close(descriptor)   # (ignored)
-//         if the copy was opened: file.close()                       # (ignored)
-//         try: os.remove(temporary)
-//         except BaseException: pass   # the first error is the one raised
-//         raise error if in_place else naming_file_path(error)
 //
-// where
+//     def keep_the_metadata():
+//         made = os.stat(temporary)
+//         if (made.st_uid, made.st_gid) != (original.st_uid, original.st_gid):
+//             os.chown(temporary, original.st_uid, original.st_gid)
+//         if sys.platform == 'linux':             # the extended attributes the process can see
+//             try:
+//                 kept = os.listxattr(target)
+//             except OSError as error:
+//                 if error.errno not in codes('ENOTSUP', 'EOPNOTSUPP'): raise
+//                 kept = None                     # a file system without them
+//             if kept is not None:
+//                 for name in os.listxattr(temporary):
+//                     if name not in kept: os.removexattr(temporary, name)
+//                 for name in kept:
+//                     os.setxattr(temporary, name, os.getxattr(target, name))
+//         os.chmod(temporary, original.st_mode & 0o7777)
+//
+//     def swap():
+//         if sys.platform == 'win32': replace_file(target, temporary)
+//         else: os.replace(temporary, target)
+//
+//     def discard_the_copy():
+//         if the descriptor was not closed: os.close(descriptor)     # (ignored)
+//         if the copy was opened: file.close()                       # (ignored)
+//         os.remove(temporary)                                       # (ignored)
 //
 //     def rewrite_in_place():
-//         with open(file_path, 'w') as file:
-//             for piece in pieces: file.write(piece)
+//         with open(file_path, 'rb') as file:
+//             old = file.read()
+//         try:
+//             with open(file_path, 'w') as file:
+//                 for piece in pieces: file.write(piece)
+//         except BaseException:
+//             with open(file_path, 'wb') as file:  # the file as it was, byte for byte
+//                 file.write(old)
+//             raise
 //
-//     def refused(error):    # the copy cannot stand for the file here
-//         return isinstance(error, PermissionError) or error.errno in (errno.EROFS, errno.EBUSY, errno.EXDEV)
+// and the rules
+//
+//     def gives_way(error):    # writing in place does what the copy cannot
+//         return isinstance(error, PermissionError) or (isinstance(error, OSError) and error.errno in codes(
+//             'EROFS', 'EBUSY', 'EXDEV', 'ENOTSUP', 'EOPNOTSUPP', 'ENOSPC', 'EDQUOT'))
+//
+//     def codes(*names):       # the interpreter's numbers, of the names this platform has
+//         return tuple(getattr(errno, name) for name in names if hasattr(errno, name))
 //
 //     def naming_file_path(error):
 //         if isinstance(error, OSError) and error.filename is not None:
@@ -52,71 +87,119 @@
 //             del error.filename2
 //         return error
 //
-// The copy and the swap only guard the file against being left cut short;
-// they never make the rewrite fail where writing in place succeeds. So the
-// file is written in place whenever the copy cannot be made or swapped in:
-// a directory that may not be written (or is read-only) while the file may
-// be, a swap refused (Windows refuses it over a file that another program
-// holds open without delete sharing) or impossible (a file mounted on its
-// own, another file system), an owner or group the process cannot give the
-// copy; and when the swap would change what the file is, for a file with
-// other names. Any other failure of the copy (no space, an I/O error, no
-// memory) is reported and the file kept: writing in place would then cut it
-// short. Every error names the file as the caller gave it, as writing in
-// place would, never the copy or the resolved path. A temporary file that
-// is still open cannot be removed on Windows: it is closed first.
+// On Windows, replace_file is ReplaceFileW(target, temporary), which gives
+// the copy the page's attributes, ACL and alternate streams as it takes the
+// page's place. Where it could not move the copy into place, or finds no
+// page there, os.replace(temporary, target) finishes the swap; where it
+// could not take the page away (another program holds it open without
+// delete sharing) it raises PermissionError; its other errors are OSErrors
+// of their Windows error code.
+//
+// The copy and the swap guard the file against being left cut short; they
+// never make the rewrite fail where writing in place succeeds. So the file
+// is written in place whenever the copy cannot be made, kept like the page
+// or swapped in: a directory that may not be written (or is read-only)
+// while the file may be, a swap refused or impossible (a file mounted on
+// its own, another file system), an owner, group or extended attribute the
+// process cannot give the copy, a disk too full for a second copy of the
+// page (no space, no inode, a quota); and when the swap would change what
+// the file is, for a file with other names. The copy is gone before the
+// file is written in place, so that its blocks are free again. Writing in
+// place holds the page's bytes and, when it fails, puts them back before
+// its error goes on: the page is never left cut short where its old bytes
+// still fit. Any other failure of the copy (an I/O error, no memory) is
+// reported and the file kept. Every error names the file as the caller gave
+// it, as writing in place would, never the copy or the resolved path. A
+// temporary file that is still open cannot be removed on Windows: it is
+// closed first. The extended attributes kept are those the process may
+// list: another process's trusted.* are not seen, as they are not by any
+// copy this process makes.
 
 #include "installer/text_file.hpp"
 
 #include <initializer_list>
 #include <utility>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <memory>
+#endif
+
 #include "common/files.hpp"
+#include "common/unpacking.hpp"
 #include "installer/names.hpp"
 
 namespace installer {
 namespace {
 
-Ref read_whole(PyObject* file_path, Name& how)
+// ---- reading ---------------------------------------------------------------------
+
+// with open(file_path, <mode>) as file: return file.<how>()
+Ref read_whole(PyObject* file_path, Name& mode, Name& how)
 {
     Ref result;
-    common::with_open(file_path, names::read_mode, [&](Handle file) { result = call_method(file, how); });
+    common::with_open(file_path, mode, [&](Handle file) { result = call_method(file, how); });
     return result;
 }
 
-Ref item(PyObject* sequence, Py_ssize_t index) { return check(PySequence_GetItem(sequence, index)); }
+// ---- the rules -----------------------------------------------------------------------
 
-bool equal(Handle left, Handle right) { return check_status(PyObject_RichCompareBool(left, right, Py_EQ)) != 0; }
-
-// Whether `error` says that the copy cannot stand for the file here, so
-// that the file is to be written in place. The numbers are the
-// interpreter's own: they differ between platforms.
-bool refuses_copy(PyObject* error)
+// `left == right` as `in` and a tuple's comparison test each item: the same
+// object is equal without being asked.
+bool same_or_equal(Handle left, Handle right)
 {
-    if (PyErr_GivenExceptionMatches(error, PyExc_PermissionError)) return true;
-    if (!PyErr_GivenExceptionMatches(error, PyExc_OSError)) return false;
-    Ref number = get_attribute(error, names::errno_number);
-    Ref codes = check(PyImport_ImportModule("errno"));
-    for (Name* code : {&names::read_only, &names::busy, &names::other_device}) {
-        if (equal(number, get_attribute(codes, *code))) return true;
+    return check_status(PyObject_RichCompareBool(left, right, Py_EQ)) != 0;
+}
+
+// error.errno in codes(*names): the numbers are the interpreter's own, which
+// differ between platforms; a name this platform lacks is left out.
+bool errno_among(PyObject* error, std::initializer_list<Name*> code_names)
+{
+    Ref number = get_attribute(error, names::str_errno);
+    Ref codes = check(PyImport_Import(names::str_errno.get()));
+    for (Name* code_name : code_names) {
+        Ref code = Ref::steal(PyObject_GetAttr(codes.get(), code_name->get()));
+        if (!code) {
+            if (!PyErr_ExceptionMatches(PyExc_AttributeError)) common::throw_python_error();
+            PyErr_Clear();
+            continue;
+        }
+        if (same_or_equal(number, code)) return true;
     }
     return false;
 }
 
-// Takes the pending error into `refusal` when it refuses the copy;
-// otherwise leaves it pending and answers false.
-bool take_refusal(Ref& refusal)
+bool unsupported(PyObject* error) { return errno_among(error, {&names::str_ENOTSUP, &names::str_EOPNOTSUPP}); }
+
+// Whether `error` says that the copy cannot stand for the file here (it
+// may not be made or swapped in, cannot hold the page's metadata, or finds
+// no room), so that the file is to be written in place.
+bool gives_way(PyObject* error)
+{
+    if (PyErr_GivenExceptionMatches(error, PyExc_PermissionError)) return true;
+    if (!PyErr_GivenExceptionMatches(error, PyExc_OSError)) return false;
+    return errno_among(error, {&names::str_EROFS, &names::str_EBUSY, &names::str_EXDEV, &names::str_ENOTSUP, &names::str_EOPNOTSUPP,
+                               &names::str_ENOSPC, &names::str_EDQUOT});
+}
+
+// Takes the pending error into `cause` when it gives way; otherwise leaves
+// it pending and answers false. An error of the test itself is raised with
+// the pending one as its context, as in an except block.
+bool take_giving_way(Ref& cause)
 {
     Ref error = Ref::steal(PyErr_GetRaisedException());
-    bool refused = false;
-    if (!common::run_translating([&] { refused = refuses_copy(error.get()); })) {
+    bool giving_way = false;
+    if (!common::run_translating([&] { giving_way = gives_way(error.get()); })) {
         common::raise_in_context_of(std::move(error));
     }
-    if (!refused) {
+    if (!giving_way) {
         PyErr_SetRaisedException(error.release());
         return false;
     }
-    refusal = std::move(error);
+    cause = std::move(error);
     return true;
 }
 
@@ -138,16 +221,256 @@ bool take_refusal(Ref& refusal)
     common::throw_python_error();
 }
 
+// ---- writing in place ------------------------------------------------------------------
+
+void write_pieces(PyObject* pieces, Handle file)
+{
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(pieces); ++i) {
+        Ref piece = Ref::borrow(PyList_GET_ITEM(pieces, i));
+        call_method(file, names::write, piece.get());
+    }
+}
+
+// The text written over the file itself, its old bytes put back when that
+// fails (as bytes, so that its line endings survive). `handled`, when
+// given, is the error that made the copy give way: the rewrite's own error
+// has it as its context, as an error raised in its except block would.
+void rewrite_in_place(PyObject* file_path, PyObject* pieces, Ref handled = Ref())
+{
+    Ref old;
+    if (!common::run_translating([&] { old = read_whole(file_path, names::str_rb, names::read); })) {
+        if (handled) common::raise_in_context_of(std::move(handled));
+        common::throw_python_error();
+    }
+    if (common::run_translating([&] {
+            common::with_open(file_path, names::write_mode, [&](Handle file) { write_pieces(pieces, file); });
+        })) {
+        return;
+    }
+    Ref error = Ref::steal(PyErr_GetRaisedException());
+    if (handled && handled.get() != error.get()) PyException_SetContext(error.get(), handled.release());
+    if (!common::run_translating([&] {
+            common::with_open(file_path, names::str_wb, [&](Handle file) { call_method(file, names::write, old); });
+        })) {
+        common::raise_in_context_of(std::move(error));
+    }
+    PyErr_SetRaisedException(error.release());
+    common::throw_python_error();
+}
+
+// ---- the copy ------------------------------------------------------------------------------
+
+// The temporary copy and what its steps share.
+struct Copy {
+    Copy(PyObject* given_path, PyObject* given_pieces) : file_path(given_path), pieces(given_pieces) {}
+
+    PyObject* file_path;
+    PyObject* pieces;
+    Ref os;
+    Ref target;      // the file itself, links resolved
+    Ref original;    // os.stat of it
+    Ref descriptor;  // what mkstemp returned, unless the file is written in place
+    Ref temporary;
+    // The copy's path as the file system takes it, made while there is
+    // memory: os.remove given it allocates nothing, so that a copy is not
+    // left behind when its removal by name fails for want of memory.
+    Ref encoded_temporary;
+    bool descriptor_closed = false;
+    Ref file;  // the copy's file object, once opened
+};
+
+void make_the_copy(Copy& copy)
+{
+    copy.os = global(names::os);
+    Ref os_path = get_attribute(copy.os, names::path);
+    // Writing in place goes through a link to the file it names: so does
+    // the swap, which would otherwise put a plain file where the link was.
+    copy.target = call_method(os_path, names::realpath, copy.file_path);
+    copy.original = call_method(copy.os, names::stat, copy.target);
+    Ref links = get_attribute(copy.original, names::st_nlink);
+    Ref one = check(PyLong_FromLong(1));
+    if (check_status(PyObject_RichCompareBool(links.get(), one.get(), Py_GT)) != 0) return;
+    Ref directory = call_method(os_path, names::dirname, copy.target);
+    Ref tempfile = check(PyImport_Import(names::tempfile.get()));
+    Ref made = call_method(tempfile, names::mkstemp, Py_None, Py_None, directory);
+    auto [descriptor, temporary] = common::unpack<2>(made);
+    copy.descriptor = std::move(descriptor);
+    copy.temporary = std::move(temporary);
+    copy.encoded_temporary = Ref::steal(PyUnicode_EncodeFSDefault(copy.temporary.get()));
+    if (!copy.encoded_temporary) PyErr_Clear();
+}
+
+void write_the_copy(Copy& copy)
+{
+    call_method(copy.os, common::names::close, copy.descriptor);
+    copy.descriptor_closed = true;
+    common::with_open(copy.temporary, names::write_mode, [&](Handle file) {
+        copy.file = Ref::borrow(file.get());
+        write_pieces(copy.pieces, file);
+        call_method(file, names::flush);
+        Ref number = call_method(file, names::fileno);
+        call_method(copy.os, names::fsync, number);
+    });
+}
+
+#ifdef __linux__
+// The page's extended attributes, in every namespace the process may list,
+// and no others (the copy may have inherited a default ACL the page lacks).
+void keep_the_extended_attributes(Copy& copy)
+{
+    Ref kept = Ref::steal(PyObject_CallMethodOneArg(copy.os.get(), names::listxattr.get(), copy.target.get()));
+    if (!kept) {
+        Ref error = Ref::steal(PyErr_GetRaisedException());
+        bool without_them = false;
+        if (!common::run_translating([&] { without_them = unsupported(error.get()); })) {
+            common::raise_in_context_of(std::move(error));
+        }
+        if (without_them) return;
+        PyErr_SetRaisedException(error.release());
+        common::throw_python_error();
+    }
+    Ref inherited = call_method(copy.os, names::listxattr, copy.temporary);
+    Ref names_iterator = check(PyObject_GetIter(inherited.get()));
+    while (Ref name = Ref::steal(PyIter_Next(names_iterator.get()))) {
+        if (check_status(PySequence_Contains(kept.get(), name.get())) == 0) {
+            call_method(copy.os, names::removexattr, copy.temporary, name);
+        }
+    }
+    if (PyErr_Occurred()) common::throw_python_error();
+    Ref kept_iterator = check(PyObject_GetIter(kept.get()));
+    while (Ref name = Ref::steal(PyIter_Next(kept_iterator.get()))) {
+        Ref value = call_method(copy.os, names::getxattr, copy.target, name);
+        call_method(copy.os, names::setxattr, copy.temporary, name, value);
+    }
+    if (PyErr_Occurred()) common::throw_python_error();
+}
+#endif
+
+// The copy gets the original's owner and group (first: giving them clears
+// the set-user-ID bits and file capabilities), its extended attributes,
+// then its permission bits (last: an access ACL set on the copy rewrites
+// the group bits).
+void keep_the_metadata(Copy& copy)
+{
+    Ref made = call_method(copy.os, names::stat, copy.temporary);
+    Ref copy_uid = get_attribute(made, names::st_uid);
+    Ref copy_gid = get_attribute(made, names::st_gid);
+    Ref uid = get_attribute(copy.original, names::st_uid);
+    Ref gid = get_attribute(copy.original, names::st_gid);
+    if (!same_or_equal(copy_uid, uid) || !same_or_equal(copy_gid, gid)) {
+        call_method(copy.os, names::chown, copy.temporary, uid, gid);
+    }
+#ifdef __linux__
+    keep_the_extended_attributes(copy);
+#endif
+    Ref mask = check(PyLong_FromLong(07777));
+    Ref permission_bits = check(PyNumber_And(get_attribute(copy.original, names::st_mode).get(), mask.get()));
+    call_method(copy.os, names::chmod, copy.temporary, permission_bits);
+}
+
+#ifdef _WIN32
+struct WideFree {
+    void operator()(wchar_t* text) const noexcept { PyMem_Free(text); }
+};
+using WideText = std::unique_ptr<wchar_t, WideFree>;
+
+// A path (str, bytes or path-like) as the wide text Windows takes.
+WideText wide_path(Handle path)
+{
+    PyObject* decoded = nullptr;
+    if (PyUnicode_FSDecoder(path, &decoded) == 0) common::throw_python_error();
+    Ref text = Ref::steal(decoded);
+    WideText wide(PyUnicode_AsWideCharString(text.get(), nullptr));
+    if (!wide) common::throw_python_error();
+    return wide;
+}
+
+// ReplaceFileW: the copy takes the page's place with the page's attributes,
+// ACL and alternate streams, which os.replace would leave behind.
+void replace_file(Copy& copy)
+{
+    WideText target = wide_path(copy.target);
+    WideText temporary = wide_path(copy.temporary);
+    BOOL replaced;
+    DWORD code;
+    Py_BEGIN_ALLOW_THREADS
+    replaced = ReplaceFileW(target.get(), temporary.get(), nullptr, 0, nullptr, nullptr);
+    code = replaced ? ERROR_SUCCESS : GetLastError();
+    Py_END_ALLOW_THREADS
+    if (replaced) return;
+    // The copy was not moved into place, or no page was there: the page is
+    // then either untouched or gone, and the plain swap puts the copy there.
+    if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 ||
+        code == ERROR_FILE_NOT_FOUND) {
+        call_method(copy.os, names::replace, copy.temporary, copy.target);
+        return;
+    }
+    // The page could not be taken away (another program holds it open
+    // without delete sharing): a refusal, which the interpreter's table of
+    // Windows codes would not make a PermissionError.
+    PyObject* type = code == ERROR_UNABLE_TO_REMOVE_REPLACED ? PyExc_PermissionError : PyExc_OSError;
+    PyErr_SetExcFromWindowsErrWithFilenameObjects(type, static_cast<int>(code), copy.temporary.get(),
+                                                  copy.target.get());
+    common::throw_python_error();
+}
+#endif
+
+void swap(Copy& copy)
+{
+#ifdef _WIN32
+    replace_file(copy);
+#else
+    call_method(copy.os, names::replace, copy.temporary, copy.target);
+#endif
+}
+
+// Leaves no copy behind, whatever the error that stopped the rewrite, which
+// stays the one reported (the pending one is kept aside meanwhile). A
+// descriptor or file whose close failed may still be open, and an open file
+// cannot be removed on Windows: both are closed first (closing a closed
+// file does nothing).
+void discard_the_copy(Copy& copy) noexcept
+{
+    Ref pending = Ref::steal(PyErr_GetRaisedException());
+    if (!copy.descriptor_closed) {
+        Ref closed = Ref::steal(
+            PyObject_CallMethodOneArg(copy.os.get(), common::names::close.get(), copy.descriptor.get()));
+        if (!closed) PyErr_Clear();
+    }
+    if (copy.file) {
+        Ref closed = Ref::steal(PyObject_CallMethodNoArgs(copy.file.get(), common::names::close.get()));
+        if (!closed) PyErr_Clear();
+        copy.file = Ref();
+    }
+    Ref removed = Ref::steal(PyObject_CallMethodOneArg(copy.os.get(), names::remove.get(), copy.temporary.get()));
+    if (!removed && copy.encoded_temporary && PyErr_ExceptionMatches(PyExc_MemoryError)) {
+        PyErr_Clear();
+        removed = Ref::steal(
+            PyObject_CallMethodOneArg(copy.os.get(), names::remove.get(), copy.encoded_temporary.get()));
+    }
+    if (!removed) PyErr_Clear();
+    PyErr_SetRaisedException(pending.release());
+}
+
+// The fallback after a step failed with the pending error: written in place
+// when the error gives way, otherwise raised naming the file as given.
+void fall_back(PyObject* file_path, PyObject* pieces)
+{
+    Ref cause;
+    if (!take_giving_way(cause)) raise_naming(file_path);
+    rewrite_in_place(file_path, pieces, std::move(cause));
+}
+
 }  // namespace
 
 Ref read_lines(PyObject* file_path)
 {
-    return read_whole(file_path, names::readlines);
+    return read_whole(file_path, names::read_mode, names::readlines);
 }
 
 Ref read_text(PyObject* file_path)
 {
-    return read_whole(file_path, names::read);
+    return read_whole(file_path, names::read_mode, names::read);
 }
 
 void replace_contents(PyObject* file_path, PyObject* pieces)
@@ -156,124 +479,24 @@ void replace_contents(PyObject* file_path, PyObject* pieces)
     // with the interpreter's own error; the copy needs only the directory.
     common::with_open(file_path, names::append_mode, [](Handle) {});
 
-    const auto write_pieces = [&](Handle file) {
-        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(pieces); ++i) {
-            Ref piece = Ref::borrow(PyList_GET_ITEM(pieces, i));
-            call_method(file, names::write, piece.get());
-        }
-    };
-    const auto rewrite_in_place = [&] { common::with_open(file_path, names::write_mode, write_pieces); };
-    // After a refusal an error of the rewrite in place has the refusal as
-    // its context, as in an except block.
-    const auto rewrite_in_place_after = [&](Ref refusal) {
-        if (!common::run_translating(rewrite_in_place)) common::raise_in_context_of(std::move(refusal));
-    };
-
-    Ref os;
-    Ref target;
-    Ref original;  // os.stat of the file
-    Ref made;      // what mkstemp returned, unless the file is written in place
-    Ref refusal;   // why the copy gave way, when it was refused
-    if (!common::run_translating([&] {
-            os = global(names::os);
-            Ref os_path = get_attribute(os, names::path);
-            // Writing in place goes through a link to the file it names: so
-            // does the swap, which would otherwise put a plain file where
-            // the link was.
-            target = call_method(os_path, names::realpath, file_path);
-            original = call_method(os, names::stat, target);
-            Ref links = get_attribute(original, names::st_nlink);
-            Ref one = check(PyLong_FromLong(1));
-            if (check_status(PyObject_RichCompareBool(links.get(), one.get(), Py_GT)) != 0) return;
-            Ref directory = call_method(os_path, names::dirname, target);
-            Ref tempfile = check(PyImport_ImportModule("tempfile"));
-            made = call_method(tempfile, names::mkstemp, Py_None, Py_None, directory);
+    Copy copy(file_path, pieces);
+    if (!common::run_translating([&] { make_the_copy(copy); })) {
+        fall_back(file_path, pieces);
+        return;
+    }
+    if (!copy.temporary) {
+        rewrite_in_place(file_path, pieces);
+        return;
+    }
+    if (common::run_translating([&] {
+            write_the_copy(copy);
+            keep_the_metadata(copy);
+            swap(copy);
         })) {
-        if (!take_refusal(refusal)) raise_naming(file_path);
-        rewrite_in_place_after(std::move(refusal));
         return;
     }
-    if (!made) {
-        rewrite_in_place();
-        return;
-    }
-
-    Ref descriptor = item(made.get(), 0);
-    Ref temporary = item(made.get(), 1);
-    // The copy's path as the file system takes it, made while there is
-    // memory: os.remove given it allocates nothing, so that a copy is not
-    // left behind when its removal by name fails for want of memory.
-    Ref encoded_temporary = Ref::steal(PyUnicode_EncodeFSDefault(temporary.get()));
-    if (!encoded_temporary) PyErr_Clear();
-    // The temporary copy is gone afterwards; a failed removal is not the
-    // rewrite's error.
-    const auto remove_temporary = [&] {
-        Ref removed = Ref::steal(PyObject_CallMethodOneArg(os.get(), names::remove.get(), temporary.get()));
-        if (!removed && encoded_temporary && PyErr_ExceptionMatches(PyExc_MemoryError)) {
-            PyErr_Clear();
-            removed = Ref::steal(PyObject_CallMethodOneArg(os.get(), names::remove.get(), encoded_temporary.get()));
-        }
-        if (!removed) PyErr_Clear();
-    };
-    // The copy gets the original's owner, group and permission bits (the
-    // owner first: giving one clears the set-user-ID bits), then takes its
-    // place.
-    const auto swap = [&] {
-        Ref copy_status = call_method(os, names::stat, temporary);
-        Ref copy_uid = get_attribute(copy_status, names::st_uid);
-        Ref copy_gid = get_attribute(copy_status, names::st_gid);
-        Ref uid = get_attribute(original, names::st_uid);
-        Ref gid = get_attribute(original, names::st_gid);
-        if (!equal(copy_uid, uid) || !equal(copy_gid, gid)) call_method(os, names::chown, temporary, uid, gid);
-        Ref mask = check(PyLong_FromLong(07777));
-        Ref permission_bits = check(PyNumber_And(get_attribute(original, names::st_mode).get(), mask.get()));
-        call_method(os, names::chmod, temporary, permission_bits);
-        call_method(os, names::replace, temporary, target);
-    };
-
-    bool descriptor_closed = false;
-    bool written_in_place = false;
-    Ref copy;  // the temporary file object, once opened
-    const bool rewritten = common::run_translating([&] {
-        call_method(os.get(), common::names::close, descriptor.get());
-        descriptor_closed = true;
-        common::with_open(temporary, names::write_mode, [&](Handle file) {
-            copy = Ref::borrow(file.get());
-            write_pieces(file);
-            call_method(file, names::flush);
-            Ref number = call_method(file, names::fileno);
-            call_method(os.get(), names::fsync, number.get());
-        });
-        if (common::run_translating(swap)) return;
-        Ref refused;
-        if (!take_refusal(refused)) common::throw_python_error();
-        written_in_place = true;
-        rewrite_in_place_after(std::move(refused));
-    });
-    if (rewritten) {
-        if (written_in_place) remove_temporary();
-        return;
-    }
-
-    // Leave no half-written copy behind; the error that stopped the rewrite
-    // is the one reported. A descriptor or file whose close failed may still
-    // be open, and an open file cannot be removed on Windows: both are
-    // closed first (closing a closed file does nothing).
-    Ref pending = Ref::steal(PyErr_GetRaisedException());
-    if (!descriptor_closed) {
-        Ref closed = Ref::steal(PyObject_CallMethodOneArg(os.get(), common::names::close.get(), descriptor.get()));
-        if (!closed) PyErr_Clear();
-    }
-    if (copy) {
-        Ref closed = Ref::steal(PyObject_CallMethodNoArgs(copy.get(), common::names::close.get()));
-        if (!closed) PyErr_Clear();
-        copy = Ref();
-    }
-    remove_temporary();
-    PyErr_SetRaisedException(pending.release());
-    // An error of the rewrite in place is raised as it is.
-    if (written_in_place) common::throw_python_error();
-    raise_naming(file_path);
+    discard_the_copy(copy);
+    fall_back(file_path, pieces);
 }
 
 }  // namespace installer

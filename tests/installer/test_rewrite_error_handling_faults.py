@@ -138,6 +138,12 @@ class CloseFailing:
         self._file.close()
         raise self._error
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *error):
+        self.close()
+
     def __getattr__(self, name):
         return getattr(self._file, name)
 
@@ -157,7 +163,7 @@ CLEANUP_CASES = {
     # The copy's descriptor cannot be closed, then not again.
     "descriptor close": (dict(close=errno.EIO), None, errno.EIO, False),
     # The copy cannot be closed (its data reaches no disk), then not again.
-    "copy close": ({}, errno.ENOSPC, errno.ENOSPC, False),
+    "copy close": ({}, errno.EIO, errno.EIO, False),
     # The copy cannot be synced, nor removed afterwards: it stays.
     "removal after a failure": (dict(fsync=errno.EIO, remove=errno.EACCES), None, errno.EIO, True),
     # The swap is refused and the file written in place; the copy cannot be removed.

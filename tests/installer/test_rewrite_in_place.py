@@ -1,9 +1,9 @@
 """The rewrite through a temporary copy gives way to writing the file in
-place wherever the copy cannot be made, the swap is refused or the swap
-would change what the file is, so that it never does less than writing in
-place; a copy that cannot be written (no space, an I/O error, no memory) is
-reported and the file kept. Every error names the file as the caller gave
-it."""
+place wherever the copy cannot be made or kept like the page (no room, an
+attribute it cannot hold), the swap is refused or the swap would change
+what the file is, so that it never does less than writing in place; a copy
+that fails otherwise (an I/O error, no memory) is reported and the file
+kept. Every error names the file as the caller gave it."""
 
 import builtins
 import errno
@@ -47,6 +47,21 @@ class SwapFailing:
         raise self.error
 
 
+class XattrFailing:
+    """The installer's os, with os.<name> failing with `error`."""
+
+    def __init__(self, name, error):
+        self.name, self.error = name, error
+
+    def __getattr__(self, name):
+        if name != self.name:
+            return getattr(os, name)
+
+        def failing(*args):
+            raise self.error
+        return failing
+
+
 class CopyFailing:
     """A text file whose first write fails with `error`."""
 
@@ -55,6 +70,12 @@ class CopyFailing:
 
     def write(self, text):
         raise self._error
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *error):
+        self._file.close()
 
     def __getattr__(self, name):
         return getattr(self._file, name)
@@ -70,19 +91,30 @@ class RemovedWhenClosed:
         self._file.close()
         os.remove(self._path)
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *error):
+        self.close()
+
     def __getattr__(self, name):
         return getattr(self._file, name)
 
 
 def fail(step, error):
     """Makes `step` of the rewrite fail with `error` (made on the call)."""
-    def arrange(monkeypatch, installer):
+    def arrange(monkeypatch, installer, path):
         if step == "mkstemp":
             def refused_mkstemp(suffix=None, prefix=None, dir=None, text=False):
                 raise error(os.path.join(dir, "tmp_refused"))
             monkeypatch.setattr(tempfile, "mkstemp", refused_mkstemp)
         elif step == "replace":
             monkeypatch.setattr(installer, "os", SwapFailing(error(None)), raising=False)
+        elif step in ("listxattr", "setxattr"):
+            if not hasattr(os, "listxattr"):
+                pytest.skip("extended attributes are kept on Linux (Windows keeps its own by ReplaceFileW)")
+            os.setxattr(path, "user.kept", b"1")  # one to copy
+            monkeypatch.setattr(installer, "os", XattrFailing(step, error(str(path))), raising=False)
         elif step == "write the copy":
             def open_copy_failing(file, mode="r", *args, **kwargs):
                 handle = REAL_OPEN(file, mode, *args, **kwargs)
@@ -117,16 +149,23 @@ FAULT_CASES = [
     ("mkstemp", named("EACCES"), IN_PLACE),     # a directory that may not be written
     ("mkstemp", named("EPERM"), IN_PLACE),
     ("mkstemp", named("EROFS"), IN_PLACE),      # a read-only directory over a writable file
-    ("mkstemp", named("ENOSPC"), KEPT),
+    ("mkstemp", named("ENOSPC"), IN_PLACE),     # no inode left for a copy
+    ("mkstemp", named("EDQUOT"), IN_PLACE),
     ("mkstemp", named("EIO"), KEPT),
     ("replace", named("EPERM"), IN_PLACE),
     ("replace", named("EBUSY"), IN_PLACE),      # a file mounted on its own
     ("replace", named("EXDEV"), IN_PLACE),
-    ("replace", named("ENOSPC"), KEPT),
+    ("replace", named("ENOSPC"), IN_PLACE),     # no room for the directory's new entry
     ("replace", named("EIO"), KEPT),
-    ("write the copy", named("ENOSPC"), KEPT),
-    ("write the copy", named("EDQUOT"), KEPT),
+    ("write the copy", named("ENOSPC"), IN_PLACE),  # no room for a second copy of the page
+    ("write the copy", named("EDQUOT"), IN_PLACE),
     ("write the copy", named("EIO"), KEPT),
+    ("listxattr", named("ENOTSUP"), MADE),      # a file system without extended attributes
+    ("listxattr", named("EIO"), KEPT),
+    ("setxattr", named("EPERM"), IN_PLACE),     # a security.* or trusted.* the process may not set
+    ("setxattr", named("EOPNOTSUPP"), IN_PLACE),
+    ("setxattr", named("ENOSPC"), IN_PLACE),
+    ("setxattr", named("EIO"), KEPT),
     ("write the copy", lambda filename: MemoryError(), KEPT),
     ("read", None, MADE),                        # the file is gone when it is written
 ]
@@ -144,7 +183,7 @@ def test_the_copy_gives_way_to_writing_in_place_only_when_refused(
     def raising(filename):
         made.append(error(filename))
         return made[-1]
-    fail(step, raising)(monkeypatch, installer)
+    fail(step, raising)(monkeypatch, installer, path)
 
     assert installer.add_code_after_line(GIVEN, T, "A") is None
 
@@ -182,7 +221,7 @@ def test_errors_name_the_file_as_the_caller_gave_it(installer, tmp_path, capsys,
             pytest.skip(f"this platform cannot make a symbolic link here: {error}")
         if not os.path.islink(given):  # Wine 8 makes a copy-like file, not a link
             pytest.skip("this platform made no symbolic link (os.symlink gave a plain file)")
-    fail(step, named("EIO"))(monkeypatch, installer)
+    fail(step, named("EIO"))(monkeypatch, installer, real)
 
     installer.add_code_after_line(given, T, "A")
 
