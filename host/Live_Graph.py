@@ -32,7 +32,7 @@ WIDTH = 900
 HEIGHT = 520
 MARGIN_LEFT = 80
 MARGIN_RIGHT = 30
-MARGIN_TOP = 70
+MARGIN_TOP = 96
 MARGIN_BOTTOM = 50
 
 BACKGROUND = "#ffffff"
@@ -42,9 +42,11 @@ TEXT = "#111827"
 MUTED = "#6b7280"
 CURVE = "#1d4ed8"
 START_LINE = "#9ca3af"
-STAKE = "#b45309"
+STAKE = "#92400e"
 GOAL_LINE = "#15803d"
 FLOOR_LINE = "#b91c1c"
+OUTCOME_WON = "#15803d"
+OUTCOME_OTHER = "#b91c1c"
 
 _UNSET = object()
 _settings = {"auto_close_after": None, "png_path": None, "goal": None, "stop_loss": None, "currency": ""}
@@ -97,6 +99,7 @@ class LiveGraph:
         self.stake = 0
         self.updates = 0
         self.closed = False
+        self.ended = False              # run() was called: the run is over
 
         self.root = tk.Tk()
         self.root.title(f"{title} - {strategy}")
@@ -143,6 +146,9 @@ class LiveGraph:
 
     def run(self):
         """Show the window until it is closed; then save the PNG if asked."""
+        self.ended = True
+        if not self.closed:
+            self._draw()
         try:
             if not self.closed:
                 if self.auto_close_after is not None:
@@ -168,7 +174,7 @@ class LiveGraph:
         """The drawing list of the chart as it stands (see chart_items)."""
         return chart_items(WIDTH, HEIGHT, self.heading, self.spins, self.balances,
                            self.stake, self.initial_balance, goal=self.goal, max_loss=self.stop_loss,
-                           currency=self.currency)
+                           currency=self.currency, ended=self.ended)
 
     def save_png(self, path):
         render_png(self.items(), WIDTH, HEIGHT, path)
@@ -207,8 +213,22 @@ class LiveGraph:
         return self._fonts[key]
 
 
+def outcome(spins, balances, stake, initial_balance, goal=None, max_loss=None):
+    """How an ended run ended, in words: "Won at spin 120" when it reached
+    the goal, "Stopped by the stop-loss at spin 40" when one more lost spin
+    would take it below the floor, else "Ended at spin 7"."""
+    if not balances:
+        return None
+    spin, balance = spins[-1], float(balances[-1])
+    if goal is not None and balance >= float(initial_balance) + float(goal):
+        return f"Won at spin {spin}"
+    if max_loss is not None and _is_amount(stake) and balance - float(stake) < float(initial_balance) - float(max_loss):
+        return f"Stopped by the stop-loss at spin {spin}"
+    return f"Ended at spin {spin}"
+
+
 def chart_items(width, height, heading, spins, balances, stake, initial_balance, *,
-                goal=None, max_loss=None, currency=""):
+                goal=None, max_loss=None, currency="", ended=False):
     """What the chart shows, as a list of drawing items in canvas pixels.
 
     ("line", [(x, y), ...], colour, width, dashed)
@@ -217,7 +237,8 @@ def chart_items(width, height, heading, spins, balances, stake, initial_balance,
 
     ``stake`` is the stake of one spin, on both dozens together; ``goal``
     and ``max_loss`` (when given) put a line at the balance where the run
-    stops as won and at its stop-loss floor.
+    stops as won and at its stop-loss floor. An ``ended`` run says how it
+    ended, in the place of its running balance.
     """
     left, top = MARGIN_LEFT, MARGIN_TOP
     right, bottom = width - MARGIN_RIGHT, height - MARGIN_BOTTOM
@@ -225,11 +246,20 @@ def chart_items(width, height, heading, spins, balances, stake, initial_balance,
     per_dozen = f" ({_money(float(stake) / 2)} on each of two dozens)" if _is_amount(stake) else ""
     items = [
         ("text", (left, 18), heading, TEXT, 22, "nw", True),
-        ("text", (right, 14), f"Stake per spin: {_money(stake)}{unit}{per_dozen}", STAKE, 16, "ne", True),
+        ("text", (left, 48), f"balance after each spin, from a bankroll of {_money(initial_balance)}{unit}", MUTED,
+         14, "nw", False),
     ]
-    if balances:
-        items.append(("text", (right, 38), f"Balance: {_money(balances[-1])}{unit}    "
-                      f"Spins: {spins[-1]}", MUTED, 14, "ne", False))
+    ending = outcome(spins, balances, stake, initial_balance, goal, max_loss) if ended else None
+    if ending:
+        colour = OUTCOME_WON if ending.startswith("Won") else OUTCOME_OTHER
+        items.append(("text", (right, 14), ending, colour, 22, "ne", True))
+    elif balances:
+        items.append(("text", (right, 16), f"Balance: {_money(balances[-1])}{unit}    Spins: {spins[-1]}", TEXT,
+                      16, "ne", True))
+    if ending and balances:
+        items.append(("text", (right, 44), f"Balance: {_money(balances[-1])}{unit}    Spins: {spins[-1]}", MUTED, 14,
+                      "ne", False))
+    items.append(("text", (right, 66), f"Stake per spin: {_money(stake)}{unit}{per_dozen}", STAKE, 13, "ne", False))
     items.append(("text", (left, top - 10), f"balance{f' ({currency})' if currency else ''}", MUTED, 12, "w",
                   False))
 
@@ -269,8 +299,24 @@ def chart_items(width, height, heading, spins, balances, stake, initial_balance,
     items.append(("line", [(left, top), (left, bottom), (right, bottom)], AXIS, 1, False))
     items.append(("text", ((left + right) / 2, height - 16), "spins", MUTED, 12, "center", False))
 
+    points = [(px(float(x)), py(float(b))) for x, b in zip(spins, balances, strict=True)]
     start_y = py(float(initial_balance))
     items.append(("line", [(left, start_y), (right, start_y)], START_LINE, 1, True))
+    # The start line's label goes to whichever end of the line, above or
+    # below it, the curve crosses least.
+    label = f"bankroll {_money(initial_balance)}{unit}"
+    label_width = 7 * len(label) + 12
+    places = [(left + 6, start_y - 3, "sw", left, -1), (left + 6, start_y + 3, "nw", left, 1),
+              (right - 6, start_y - 3, "se", right - label_width, -1), (right - 6, start_y + 3, "ne",
+                                                                         right - label_width, 1)]
+
+    def crossings(place):
+        _, y, _, x0, side = place
+        y0, y1 = sorted((y, y + side * 16))
+        return sum(1 for x, y_ in points if x0 <= x <= x0 + label_width and y0 - 2 <= y_ <= y1 + 2)
+
+    x, y, anchor, _, _ = min(places, key=crossings)
+    items.append(("text", (x, y), label, MUTED, 12, anchor, False))
     # The bounds' labels go at the left end, above their lines: there the
     # curve is still at the start balance, away from both.
     for value, label, colour in bounds:
@@ -278,7 +324,6 @@ def chart_items(width, height, heading, spins, balances, stake, initial_balance,
         items.append(("line", [(left, y), (right, y)], colour, 1, True))
         items.append(("text", (left + 6, y - 3), label, colour, 12, "sw", False))
 
-    points = [(px(float(x)), py(float(b))) for x, b in zip(spins, balances, strict=True)]
     if points:
         points = _thin(points, int(right - left))
         items.append(("line", points, CURVE, 2, False))
@@ -335,23 +380,29 @@ def render_png(items, width, height, path):
     image.save(path, "PNG")
 
 
-def _ticks(lo, hi, integer=False, count=5):
+def _ticks(lo, hi, integer=False, count=6):
+    """Round values from lo to hi: steps of 1, 2, 2.5 or 5 times a power of
+    ten, the one that gives closest to ``count`` ticks, and never fewer than
+    four where the span allows."""
     span = hi - lo
-    raw = span / count
-    step = 10 ** math.floor(math.log10(raw))
-    for m in (1, 2, 5, 10):
-        if m * step >= raw:
-            step *= m
-            break
+    if span <= 0:
+        return [round(lo, 10)]
+    power = 10 ** math.floor(math.log10(span / count))
+    steps = [m * power for m in (0.5, 1, 2, 2.5, 5, 10, 20)]
     if integer:
-        step = max(1, round(step))
-    first = math.ceil(lo / step) * step
-    ticks = []
-    value = first
-    while value <= hi + 1e-9 * span:
-        ticks.append(round(value, 10))
-        value += step
-    return ticks
+        steps = sorted({max(1, round(step)) for step in steps if step >= 1 or step * 2 >= 1} or {1})
+
+    def ticks_of(step):
+        first = math.ceil(lo / step - 1e-9) * step
+        ticks, value = [], first
+        while value <= hi + 1e-9 * span:
+            ticks.append(round(value, 10))
+            value += step
+        return ticks
+
+    candidates = [ticks_of(step) for step in steps]
+    enough = [t for t in candidates if len(t) >= 4] or candidates
+    return min(enough, key=lambda t: (abs(len(t) - count), -len(t)))
 
 
 def _is_amount(value):

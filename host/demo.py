@@ -166,8 +166,8 @@ def run_live_session(clock):
 
 
 def money(value):
-    """An amount as the demo writes it: to the cent, with the currency."""
-    return f"{float(value):.2f} {CURRENCY}"
+    """An amount as the demo writes it: as the odds command does, with the currency."""
+    return odds.money(value, CURRENCY)
 
 
 def read_rows(path):
@@ -235,11 +235,12 @@ def show_estimates():
     started = real_time.perf_counter()
     lines = odds.chip_lines(chips, BANKROLL, GOAL, STOP_LOSS, estimates)
     exact_took = real_time.perf_counter() - started
-    print(f"  optimal base unit among the chips {chips} of {ESTIMATE_TABLE}: {best} with {best_percentage}% "
+    print(f"  optimal base unit among the chips {', '.join(odds.money(c) for c in chips)} of {ESTIMATE_TABLE}: "
+          f"{money(best)} with {odds.percent(best_percentage)} "
           f"({took:.2f} s; the exact chances of all the chips {exact_took * 1000:.1f} ms)")
     for text in odds.describe_chips(lines, best, CURRENCY):
         print(f"    {text}")
-    odds_chart.save_chart(CHART, lines, BANKROLL, GOAL, STOP_LOSS, best, CURRENCY)
+    odds_chart.save_chart(CHART, lines, BANKROLL, GOAL, STOP_LOSS, best, CURRENCY, base_unit=BASE_UNIT)
     print(f"  chart of the chance by base unit: {CHART}")
     print(f"  (any amounts: {Path(odds.__file__).relative_to(REPO)} --bankroll B --goal G --stop-loss L "
           f"--base-unit U --table \"{ESTIMATE_TABLE}\" --chart out.png)")

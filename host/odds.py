@@ -66,6 +66,26 @@ def stake_of(base_unit):
 def exact_odds(base_unit, initial_balance, goal, max_loss, win_chance=WIN_CHANCE, *, max_states=MAX_STATES):
     """The exact chance of reaching the goal, and the spins a run takes.
 
+    The balances come from ``walk``; the chain is solved in floating point
+    for a float chance (the default), in the chance's own arithmetic for any
+    other (exact for a Fraction).
+    """
+    walked = walk(base_unit, initial_balance, goal, max_loss, win_chance, max_states=max_states)
+    if isinstance(walked, Odds):
+        return walked
+    p, q, balances, moves = walked
+    if _is_float_chance(p):
+        return _float_solve(moves, p, q, len(balances))
+    zero = p * 0
+    return _rational_solve(balances, moves, p, q, zero + 1, zero)
+
+
+def walk(base_unit, initial_balance, goal, max_loss, win_chance=WIN_CHANCE, *, max_states=MAX_STATES):
+    """Every balance the run can play a spin from, with the run's own
+    arithmetic: (p, q, balances, moves), where moves[i] holds the states a
+    lost and a won spin take balance i to (or LOST_END, WON_END); an Odds
+    when the run plays no spin at all.
+
     Refuses, with the simulator's ValueError and text, a stake that is not
     greater than 0 and a balance that a lost spin leaves unchanged; amounts
     the arithmetic cannot handle fail in that arithmetic, as they do in the
@@ -120,10 +140,7 @@ def exact_odds(base_unit, initial_balance, goal, max_loss, win_chance=WIN_CHANCE
                              f"a balance near initial_balance {initial_balance!r}")
         append((state_of(staked) if q else LOST_END,
                 state_of(round(staked + payout, 2)) if p else LOST_END))
-
-    if _is_float_chance(p):
-        return _float_solve(moves, p, q, len(balances))
-    return _rational_solve(balances, moves, p, q, one, zero)
+    return p, q, balances, moves
 
 
 def _is_float_chance(p):
