@@ -163,8 +163,6 @@ public:
         return guarded_call(site_, [&] { return body(Handle(argument)); });
     }
 
-    const TracebackSite& site() const noexcept { return site_; }
-
     // The method definition's doc (ml_doc).
     constexpr const char* text_signature() const noexcept { return text_signature_.text(); }
 

@@ -18,7 +18,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 BUILD = ROOT / os.environ.get("TARVEL_BUILD_DIR", "build/fuzz")
 
-sys.path[:0] = [str(BUILD), str(ROOT / "tests"), str(ROOT / "tests" / "hardening"), str(ROOT / "bench")]
+sys.path[:0] = [str(BUILD), str(ROOT / "tests"), str(ROOT / "tests" / "hardening"), str(ROOT / "tests" / "plain")]
 
 # Tarvel imports the host's modules when it loads; every target puts its own
 # scripted ones on the module, so empty modules serve for the import. No

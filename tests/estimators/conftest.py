@@ -10,7 +10,7 @@ import Tarvel
 from quick_runs import spins_of
 from scripted_host import ScriptedWheel
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "bench"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "plain"))
 
 import reference_estimators  # noqa: E402
 

@@ -27,7 +27,7 @@ import types
 from pathlib import Path
 
 TESTS = Path(__file__).resolve().parents[1]
-sys.path[:0] = [str(TESTS), str(TESTS / "hardening"), str(TESTS.parent / "bench")]
+sys.path[:0] = [str(TESTS), str(TESTS / "hardening"), str(TESTS / "plain")]
 
 from recording_host import FakeClock, FakeModule, Recorder  # noqa: E402
 

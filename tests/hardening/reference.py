@@ -9,7 +9,7 @@ import os
 import sys
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "bench"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "plain"))
 
 import reference_estimators as estimators  # noqa: E402
 from reference_estimators import get_dozen  # noqa: E402,F401
