@@ -120,17 +120,20 @@
 #include <initializer_list>
 #include <utility>
 
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-
-#include <memory>
-#endif
-
 #include "common/files.hpp"
 #include "common/unpacking.hpp"
 #include "installer/names.hpp"
+
+// Windows, told by its header rather than by a macro of it (the Windows
+// macros are kept out of the sources); included last, after every header
+// that could meet its min and max.
+#if __has_include(<windows.h>)
+#define TARVEL_REPLACE_FILE_W 1
+#include <memory>
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#endif
 
 namespace installer {
 namespace {
@@ -368,7 +371,13 @@ void keep_the_metadata(Copy& copy)
     call_method(copy.os, names::chmod, copy.temporary, permission_bits);
 }
 
-#ifdef _WIN32
+#ifdef TARVEL_REPLACE_FILE_W
+// ReplaceFileW's error codes (winerror.h), by number: their names are macros.
+constexpr DWORD file_not_found = 2;
+constexpr DWORD unable_to_remove_replaced = 1175;
+constexpr DWORD unable_to_move_replacement = 1176;
+constexpr DWORD unable_to_move_replacement_2 = 1177;
+
 struct WideFree {
     void operator()(wchar_t* text) const noexcept { PyMem_Free(text); }
 };
@@ -395,20 +404,19 @@ void replace_file(Copy& copy)
     DWORD code;
     Py_BEGIN_ALLOW_THREADS
     replaced = ReplaceFileW(target.get(), temporary.get(), nullptr, 0, nullptr, nullptr);
-    code = replaced ? ERROR_SUCCESS : GetLastError();
+    code = replaced ? 0 : GetLastError();
     Py_END_ALLOW_THREADS
     if (replaced) return;
     // The copy was not moved into place, or no page was there: the page is
     // then either untouched or gone, and the plain swap puts the copy there.
-    if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 ||
-        code == ERROR_FILE_NOT_FOUND) {
+    if (code == unable_to_move_replacement || code == unable_to_move_replacement_2 || code == file_not_found) {
         call_method(copy.os, names::replace, copy.temporary, copy.target);
         return;
     }
     // The page could not be taken away (another program holds it open
     // without delete sharing): a refusal, which the interpreter's table of
     // Windows codes would not make a PermissionError.
-    PyObject* type = code == ERROR_UNABLE_TO_REMOVE_REPLACED ? PyExc_PermissionError : PyExc_OSError;
+    PyObject* type = code == unable_to_remove_replaced ? PyExc_PermissionError : PyExc_OSError;
     PyErr_SetExcFromWindowsErrWithFilenameObjects(type, static_cast<int>(code), copy.temporary.get(),
                                                   copy.target.get());
     common::throw_python_error();
@@ -417,7 +425,7 @@ void replace_file(Copy& copy)
 
 void swap(Copy& copy)
 {
-#ifdef _WIN32
+#ifdef TARVEL_REPLACE_FILE_W
     replace_file(copy);
 #else
     call_method(copy.os, names::replace, copy.temporary, copy.target);
