@@ -780,18 +780,13 @@ def main(argv=None, out=None):
         print(text, file=out, flush=True)
 
     # The answer first: the exact figures, before the module is imported
-    # and before a run is played.
-    say(f"Bankroll {money(args.bankroll)}, goal +{money(args.goal)}, stop-loss -{money(args.stop_loss)} {currency}; "
-        f"win chance per spin {'24/37' if args.win_chance is None else args.win_chance}")
-    warning = floor_warning(args.bankroll, args.stop_loss, currency)
-    if warning:
-        say(warning)
+    # and before a run is played; a walk they cannot solve is refused before
+    # a line is printed.
     exact = None
     if args.base_unit is not None:
         started = time.perf_counter()
         exact = _exact_or_refuse(parser, lambda: exact_odds(args.base_unit, *amounts, win))
-        took = time.perf_counter() - started
-        say("  " + describe_base_unit(args.base_unit, exact, None, currency) + f"  [exact in {took * 1000:.1f} ms]")
+        unit_took = time.perf_counter() - started
     lines = None
     if args.chips is not None or args.table is not None:
         import Kestrune
@@ -803,14 +798,20 @@ def main(argv=None, out=None):
         chips = list(Kestrune.get_base_units(casino, table, currency))
         started = time.perf_counter()
         lines = _exact_or_refuse(parser, lambda: chip_lines(chips, *amounts, None, win))
-        took = time.perf_counter() - started
-        say(f"  chips {', '.join(money(c) for c in chips)} of {table}: exact figures in {took * 1000:.1f} ms")
-        if args.exact_only:
-            for text in describe_chips(lines, None, currency):
-                say("    " + text)
-        else:
-            for text in describe_chips(lines, None, currency)[:-1]:     # the best one comes with the pick
-                say("    " + text)
+        chips_took = time.perf_counter() - started
+
+    say(f"Bankroll {money(args.bankroll)}, goal +{money(args.goal)}, stop-loss -{money(args.stop_loss)} {currency}; "
+        f"win chance per spin {'24/37' if args.win_chance is None else args.win_chance}")
+    warning = floor_warning(args.bankroll, args.stop_loss, currency)
+    if warning:
+        say(warning)
+    if exact is not None:
+        say("  " + describe_base_unit(args.base_unit, exact, None, currency) + f"  [exact in {unit_took * 1000:.1f} ms]")
+    if lines is not None:
+        say(f"  chips {', '.join(money(c) for c in chips)} of {table}: exact figures in {chips_took * 1000:.1f} ms")
+        described = describe_chips(lines, None, currency)
+        for text in described if args.exact_only else described[:-1]:   # the best one comes with the pick
+            say("    " + text)
 
     pick = None
     if not args.exact_only:

@@ -156,7 +156,33 @@ def test_the_command_line_gives_the_exact_figures_of_a_base_unit_and_of_chips(tm
                       "--chips", "1", "2", "5", "--exact-only", "--chart", str(chart)], out) == 0
     text = out.getvalue()
     assert f"exact {float(P * P) * 100:.2f} %" in text                       # 42.08 %
-    assert "not admissible (larger than the goal, the bankroll or the stop-loss): 5" in text
+    assert "not admissible (larger than the goal, the bankroll or the stop-loss): 5.00" in text
     best = max((1, 2), key=lambda unit: odds.exact_odds(unit, 10, 2, 2).success)
-    assert f"the best exact chance is {best}" in text
+    assert f"the best exact chance is {best}.00" in text
     assert chart.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+
+
+@pytest.mark.parametrize("amounts", [(0.505, 20, 3, 4), (0.255, 10, 1, 2), (2.5, 200, 30, 60)],
+                         ids=["half-cent payouts rounding both ways", "a smaller drifting walk", "on a lattice"])
+def test_the_sparse_float_solve_agrees_with_the_rational_one(amounts):
+    rational = odds.exact_odds(*amounts, P)
+    close = odds.exact_odds(*amounts)
+    assert close.states == rational.states
+    assert close.success == pytest.approx(float(rational.success), abs=1e-12)
+    assert close.expected_spins == pytest.approx(float(rational.expected_spins), rel=1e-12)
+    assert close.spins_variance == pytest.approx(float(rational.spins_variance), rel=1e-9)
+
+
+def test_a_drifting_walk_spreads_over_thousands_of_balances_and_still_solves():
+    # Half-cent payouts round up or down with the float they land on, so the
+    # balances fill nearly every cent between the floor and the goal.
+    drifting, lattice = odds.exact_odds(2.505, 200, 30, 60), odds.exact_odds(2.5, 200, 30, 60)
+    assert drifting.states > 8000 > 40 > lattice.states
+    assert 0 < drifting.success < 1 and drifting.expected_spins > 1
+
+
+def test_a_balance_a_sure_win_leaves_unchanged_is_refused():
+    # Stake 0.01, payout 0.015: a won spin can round back to the balance it
+    # started from, and with a sure win the run never ends there.
+    with pytest.raises(ValueError, match="the run can go on for ever from a balance it reaches"):
+        odds.exact_odds(0.005, 1, 0.02, 0.03, 1.0)

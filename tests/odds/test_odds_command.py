@@ -24,10 +24,10 @@ def run_odds(args, cwd, without_display=False):
 BAD_INPUTS = {
     "base unit 0": (
         [*AMOUNTS, "--base-unit", "0", "--exact-only"],
-        "--base-unit 0 gives a stake per spin of 0; it must be greater than 0"),
+        "--base-unit 0.00 gives a stake per spin of 0.00; it must be greater than 0"),
     "base unit whose stake rounds to 0": (
         [*AMOUNTS, "--base-unit", "0.002", "--exact-only"],
-        "--base-unit 0.002 gives a stake per spin of 0; it must be greater than 0"),
+        "--base-unit 0.002 gives a stake per spin of 0.00; it must be greater than 0"),
     "unknown table": (
         [*AMOUNTS, "--table", "Nowhere", "--exact-only"],
         "--table 'Nowhere': casino 'Orvane' has no such table; its tables are 'Orvane Simulator' and "
@@ -40,7 +40,7 @@ BAD_INPUTS = {
         "argument --chips: a chip is worth more than 0, not 0"),
     "a chip given twice": (
         [*AMOUNTS, "--chips", "1", "2", "2.0", "--exact-only"],
-        "--chips: 2 is given twice; a table's chips are distinct"),
+        "--chips: 2.00 is given twice; a table's chips are distinct"),
     "a walk beyond the limit": (
         ["--bankroll", "100000", "--goal", "10000", "--stop-loss", "10000", "--base-unit", "0.01", "--exact-only"],
         "no exact odds for these amounts: a run of base_unit 0.01 can reach more than 1000000 balances; "
@@ -61,33 +61,39 @@ BAD_INPUTS = {
         "--chart .: that is a folder; give the name of the PNG file to write"),
     "negative goal": (
         ["--bankroll", "200", "--goal", "-30", "--stop-loss", "60", "--base-unit", "2.5", "--exact-only"],
-        "--goal -30: the goal is the profit the run plays for, an amount greater than 0 written without a sign"),
+        "--goal -30.00: the goal is the profit the run plays for, an amount greater than 0 written without a sign"),
     "negative stop-loss": (
         ["--bankroll", "200", "--goal", "30", "--stop-loss", "-60", "--base-unit", "2.5", "--exact-only"],
-        "--stop-loss -60: the stop-loss is the most the run may lose, an amount greater than 0 written without "
+        "--stop-loss -60.00: the stop-loss is the most the run may lose, an amount greater than 0 written without "
         "a sign"),
     "no bankroll": (
         ["--bankroll", "0", "--goal", "30", "--stop-loss", "60", "--chips", "1", "--exact-only"],
-        "--bankroll 0: the bankroll is the balance the run starts with, an amount greater than 0 written "
+        "--bankroll 0.00: the bankroll is the balance the run starts with, an amount greater than 0 written "
         "without a sign"),
     "base unit above the goal": (
         [*AMOUNTS, "--base-unit", "40", "--exact-only"],
-        "--base-unit 40 is not admissible: it is larger than the goal (30)"),
+        "--base-unit 40.00 is not admissible: it is larger than the goal (30.00)"),
     "base unit above the bankroll": (
         ["--bankroll", "20", "--goal", "30", "--stop-loss", "60", "--base-unit", "25", "--exact-only"],
-        "--base-unit 25 is not admissible: it is larger than the bankroll (20)"),
+        "--base-unit 25.00 is not admissible: it is larger than the bankroll (20.00)"),
     "base unit above the goal and the stop-loss": (
         [*AMOUNTS, "--base-unit", "100", "--exact-only"],
-        "--base-unit 100 is not admissible: it is larger than the goal (30) and the stop-loss (60)"),
+        "--base-unit 100.00 is not admissible: it is larger than the goal (30.00) and the stop-loss (60.00)"),
     "no number": (
         ["--bankroll", "two hundred", "--goal", "30", "--stop-loss", "60", "--base-unit", "2", "--exact-only"],
         "argument --bankroll: invalid amount value: 'two hundred'"),
     "no finite number": (
         [*AMOUNTS, "--base-unit", "inf", "--exact-only"],
         "argument --base-unit: not a finite amount: inf"),
+    "an abbreviated option": (
+        ["--bankrol", "200", "--goal", "30", "--stop-loss", "60", "--base-unit", "2.5", "--exact-only"],
+        "the following arguments are required: --bankroll"),
+    "an abbreviated option beside the whole one": (
+        [*AMOUNTS, "--base-unit", "2.5", "--exact-only", "--base", "3"],
+        "unrecognized arguments: --base 3"),
     "another wheel for the module's estimates": (
         [*AMOUNTS, "--base-unit", "2.5", "--win-chance", "1/2"],
-        "the module's estimates play the host's wheel (24/37); use --exact-only with another --win-chance"),
+        "the estimates play the host's wheel (24/37); use --exact-only with another --win-chance"),
 }
 
 
@@ -105,7 +111,7 @@ def test_without_a_display_it_says_so_before_the_module_is_imported(tmp_path):
     done = run_odds([*AMOUNTS, "--base-unit", "2.5"], tmp_path, without_display=True)
     assert (done.returncode, done.stdout) == (2, ""), done.stderr
     assert "Traceback" not in done.stderr
-    assert done.stderr.splitlines()[-1] == ("odds.py: error: the module's estimates need an X display and DISPLAY "
+    assert done.stderr.splitlines()[-1] == ("odds.py: error: the estimates need an X display and DISPLAY "
                                             "is not set: run it under tools/with_display, or pass --exact-only")
     exact = run_odds([*AMOUNTS, "--base-unit", "2.5", "--exact-only"], tmp_path, without_display=True)
     assert exact.returncode == 0 and "exact 44.16 %" in exact.stdout, exact.stderr
