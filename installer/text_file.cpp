@@ -175,8 +175,6 @@ bool errno_among(PyObject* error, std::initializer_list<Name*> code_names)
     return false;
 }
 
-bool unsupported(PyObject* error) { return errno_among(error, {&names::str_ENOTSUP, &names::str_EOPNOTSUPP}); }
-
 // Whether `error` says that the copy cannot stand for the file here (it
 // may not be made or swapped in, cannot hold the page's metadata, or finds
 // no room), so that the file is to be written in place.
@@ -317,6 +315,9 @@ void write_the_copy(Copy& copy)
 }
 
 #ifdef __linux__
+// Whether `error` says the file system has no extended attributes.
+bool unsupported(PyObject* error) { return errno_among(error, {&names::str_ENOTSUP, &names::str_EOPNOTSUPP}); }
+
 // The page's extended attributes, in every namespace the process may list,
 // and no others (the copy may have inherited a default ACL the page lacks).
 void keep_the_extended_attributes(Copy& copy)
@@ -332,20 +333,20 @@ void keep_the_extended_attributes(Copy& copy)
         PyErr_SetRaisedException(error.release());
         common::throw_python_error();
     }
-    Ref inherited = call_method(copy.os, names::listxattr, copy.temporary);
-    Ref names_iterator = check(PyObject_GetIter(inherited.get()));
-    while (Ref name = Ref::steal(PyIter_Next(names_iterator.get()))) {
+    // Tuples, walked as `for` walks the lists os gives.
+    Ref inherited = check(PySequence_Tuple(call_method(copy.os, names::listxattr, copy.temporary).get()));
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(inherited.get()); ++i) {
+        Ref name = Ref::borrow(PyTuple_GET_ITEM(inherited.get(), i));
         if (check_status(PySequence_Contains(kept.get(), name.get())) == 0) {
             call_method(copy.os, names::removexattr, copy.temporary, name);
         }
     }
-    if (PyErr_Occurred()) common::throw_python_error();
-    Ref kept_iterator = check(PyObject_GetIter(kept.get()));
-    while (Ref name = Ref::steal(PyIter_Next(kept_iterator.get()))) {
+    Ref names_kept = check(PySequence_Tuple(kept.get()));
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(names_kept.get()); ++i) {
+        Ref name = Ref::borrow(PyTuple_GET_ITEM(names_kept.get(), i));
         Ref value = call_method(copy.os, names::getxattr, copy.target, name);
         call_method(copy.os, names::setxattr, copy.temporary, name, value);
     }
-    if (PyErr_Occurred()) common::throw_python_error();
 }
 #endif
 

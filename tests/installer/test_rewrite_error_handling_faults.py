@@ -9,6 +9,7 @@ removal failed."""
 import builtins
 import errno
 import os
+import sys
 import tempfile
 
 import pytest
@@ -195,3 +196,59 @@ def test_a_failed_clean_up_of_the_copy_is_not_the_rewrite_s_error(installer, pag
     else:
         assert printed == f"An error occurred: {os_error(reported)}\n"
         assert page.read_text() == BEFORE
+
+
+# ---- the errno module and the extended attributes' test -------------------------------
+
+def errno_module(edquot):
+    """The errno module as a platform without EDQUOT has it ("missing") or
+    with one that fails to be read ("unreadable")."""
+    import types
+
+    module = types.ModuleType("errno")
+    for name in dir(errno):
+        if name != "EDQUOT":
+            setattr(module, name, getattr(errno, name))
+    if edquot == "unreadable":
+        def __getattr__(name):
+            raise Probed(f"errno.{name} cannot be read")
+        module.__getattr__ = __getattr__
+    return module
+
+
+@pytest.mark.parametrize("edquot, printed", [
+    ("missing", f"[Errno {errno.EIO}] {os.strerror(errno.EIO)}"),   # left out: the error is reported as it is
+    ("unreadable", "Probed: errno.EDQUOT cannot be read"),           # in the context of the error tested
+])
+def test_the_errno_codes_a_platform_lacks_are_left_out(installer, page, capsys, monkeypatch, edquot, printed):
+    error = os_error(errno.EIO)
+    mkstemp_raising(monkeypatch, error)
+    monkeypatch.setitem(sys.modules, "errno", errno_module(edquot))
+
+    installer.add_code_after_line(PAGE, "\nT\n", "A")
+
+    assert capsys.readouterr().out == f"An error occurred: {printed}\n"
+    assert Noted.contexts == ([error] if edquot == "unreadable" else [])
+    monkeypatch.undo()
+    assert page.read_text() == BEFORE and os.listdir(page.parent) == [PAGE]
+
+
+@pytest.mark.skipif(not hasattr(os, "listxattr"), reason="extended attributes are kept on Linux")
+def test_a_listing_error_whose_test_fails_reports_that_failure(installer, page, capsys, monkeypatch):
+    error = ProbedErrno(errno.EIO, "I/O")
+
+    class ListingFailing:
+        def __getattr__(self, name):
+            return getattr(os, name)
+
+        def listxattr(self, path):
+            raise error
+
+    monkeypatch.setattr(installer, "os", ListingFailing(), raising=False)
+
+    installer.add_code_after_line(PAGE, "\nT\n", "A")
+
+    assert capsys.readouterr().out == "An error occurred: Probed: errno cannot be read\n"
+    assert Noted.contexts == [error]
+    monkeypatch.undo()
+    assert page.read_text() == BEFORE and os.listdir(page.parent) == [PAGE]
