@@ -57,6 +57,13 @@ class FixedDate(_datetime.datetime):
         return RUN_DATE
 
 
+
+def countdown(minutes, seconds):
+    """The statistics window's title during a pause, with the time left:
+    the one copy of the module's countdown text in the tests."""
+    return f"Pause: {minutes:02d}:{seconds:02d}"
+
+
 class LiveRun:
     """Recording fakes on Tarvel and defaults for a short live run.
 

@@ -11,7 +11,7 @@ import builtins
 
 import pytest
 
-from live_run_fakes import CASINO, CURRENCY, TABLE, VERSION, LiveRun, host, publish, sleep
+from live_run_fakes import CASINO, CURRENCY, TABLE, VERSION, LiveRun, countdown, host, publish, sleep
 
 SIMULATOR = "Orvane Simulator"
 
@@ -76,8 +76,8 @@ def test_a_countdown_whose_ticks_fail_ends_the_run_after_the_ticks_before(live, 
     tick = [host("is_light", CASINO, SIMULATOR)]
     ends_with_the_failure(live, raised, failure, [
         host("get_base_units", CASINO, SIMULATOR, CURRENCY), select(1, balance=105.0, table=SIMULATOR),
-        *tick, *publish("Pause: 07:00", [0, 1], [100, 105.0], 10), sleep(0.8),
-        *tick, *publish("Pause: 06:59", [0, 1], [100, 105.0], 10), sleep(0.8)])
+        *tick, *publish(countdown(7, 0), [0, 1], [100, 105.0], 10), sleep(0.8),
+        *tick, *publish(countdown(6, 59), [0, 1], [100, 105.0], 10), sleep(0.8)])
 
 
 # ---- chip counts ----------------------------------------------------------------

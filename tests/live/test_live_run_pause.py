@@ -7,7 +7,7 @@ import sys
 
 import pytest
 
-from live_run_fakes import CASINO, CURRENCY, TABLE, VERSION, LiveRun, call, host, publish, sleep
+from live_run_fakes import CASINO, CURRENCY, TABLE, VERSION, LiveRun, call, countdown, host, publish, sleep
 
 SIMULATOR = "Orvane Simulator"
 
@@ -136,9 +136,9 @@ def test_a_five_minute_countdown_shows_each_second_and_never_clicks(live):
     assert len(ticks) == 300
     assert all(tick == ["Kestrune.is_light", "window.update_graph", "window.keep_alive", "time.sleep"]
                for tick in ticks)
-    assert titles[:3] == ["Pause: 05:00", "Pause: 04:59", "Pause: 04:58"]
-    assert titles[59:62] == ["Pause: 04:01", "Pause: 04:00", "Pause: 03:59"]
-    assert titles[299:] == ["Pause: 00:01", "Tarvel"]
+    assert titles[:3] == [countdown(5, 0), countdown(4, 59), countdown(4, 58)]
+    assert titles[59:62] == [countdown(4, 1), countdown(4, 0), countdown(3, 59)]
+    assert titles[299:] == [countdown(0, 1), "Tarvel"]
     assert "Kestrune.click_on_black" not in live.names()
     assert after == ["window.update_graph", "window.keep_alive", "Kestrune.click_at", "time.sleep",
                      "Kestrune.click_at"]
@@ -147,7 +147,7 @@ def test_a_five_minute_countdown_shows_each_second_and_never_clicks(live):
 def test_countdown_updates_carry_the_samples_and_the_stake_per_spin(live):
     run_with_pause(live, pause_time=1, table=SIMULATOR, liveStats=True)
     updates = [args for name, args, _ in pause_of(live) if name == "window.update_graph"]
-    assert updates[0] == ("Pause: 01:00", [0, 1], [100, 105.0], 10)
+    assert updates[0] == (countdown(1, 0), [0, 1], [100, 105.0], 10)
     assert updates[-1] == ("Tarvel", [0, 1], [100, 105.0], 10)
     # the window is handed the run's own lists
     spins, balances = live.windows[0].lists[-1]
@@ -229,15 +229,15 @@ def stop_at_the_third_tick(live):
 
 @pytest.mark.parametrize("mins, shown", [
     # from the settings form, as the form writes it
-    ("99999999999999999999", ["Pause: 99999999999999999999:00", "Pause: 99999999999999999998:59",
-                              "Pause: 99999999999999999998:58"]),
+    ("99999999999999999999", [countdown(99999999999999999999, 0), countdown(99999999999999999998, 59),
+                              countdown(99999999999999999998, 58)]),
     # more ticks than a machine integer holds, by one tick and by far
-    (sys.maxsize // 60 + 1, ["Pause: 153722867280912931:00", "Pause: 153722867280912930:59",
-                             "Pause: 153722867280912930:58"]),
-    (2 ** 64, ["Pause: 18446744073709551616:00", "Pause: 18446744073709551615:59",
-               "Pause: 18446744073709551615:58"]),
-    (sys.maxsize // 60, ["Pause: 153722867280912930:00", "Pause: 153722867280912929:59",
-                         "Pause: 153722867280912929:58"]),
+    (sys.maxsize // 60 + 1, [countdown(153722867280912931, 0), countdown(153722867280912930, 59),
+                             countdown(153722867280912930, 58)]),
+    (2 ** 64, [countdown(18446744073709551616, 0), countdown(18446744073709551615, 59),
+               countdown(18446744073709551615, 58)]),
+    (sys.maxsize // 60, [countdown(153722867280912930, 0), countdown(153722867280912929, 59),
+                         countdown(153722867280912929, 58)]),
 ])
 def test_a_pause_of_any_whole_number_of_minutes_counts_down_from_its_length(live, monkeypatch, tmp_path, mins,
                                                                               shown):

@@ -7,7 +7,7 @@ import json
 import pytest
 
 import Tarvel
-from live_run_fakes import LiveRun, call, sleep
+from live_run_fakes import LiveRun, call, countdown, sleep
 from option_codes import unknown_option_message
 
 real_read_data_from_file = Tarvel.read_data_from_file
@@ -174,7 +174,7 @@ def test_pause_settings_are_converted_with_the_interpreters_int(live, settings_f
     assert stake == after_spins + 1
     assert len(labels) == ticks
     if ticks:
-        assert labels[0] == f"Pause: {ticks // 60:02d}:00" and labels[-1] == "Pause: 00:01"
+        assert labels[0] == countdown(ticks // 60, 0) and labels[-1] == countdown(0, 1)
 
 
 @pytest.mark.parametrize("fields, error", [
