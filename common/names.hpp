@@ -1,12 +1,10 @@
 // Names, look-ups and calls, as interpreted code would make them.
 //
-// Two kinds of global name, each with one look-up:
-// - a name of the module's own (its functions, the modules it imported) is
-//   looked up in the module's namespace at the moment of use, then in the
-//   builtins, so that a host that replaces it is obeyed (global_in);
-// - a built-in function the code calls (open, print, round, min, max, int,
-//   range, len) is looked up in the module's builtins at the moment of use,
-//   whatever the module's namespace holds (builtin).
+// A global name is looked up as LOAD_GLOBAL looks it up, at the moment of
+// use: the module's namespace first, then the module's builtins, so that a
+// host that replaces or shadows it (Tarvel.print = quiet, or builtins.round
+// replaced) is obeyed. That holds for the module's own functions, the
+// modules it imported and the built-in functions alike.
 // The builtins are the module's own, as a function made by its execute step
 // keeps them: the dictionary of the __builtins__ set then, whatever the
 // caller's frame uses and whatever Tarvel.__builtins__ holds later.
@@ -64,6 +62,9 @@ inline Name maximum{"max"};
 inline Name int_conversion{"int"};
 inline Name range{"range"};
 inline Name length{"len"};
+inline Name reversed{"reversed"};
+inline Name list{"list"};
+inline Name enumerate{"enumerate"};
 inline Name os{"os"};
 inline Name append{"append"};
 inline Name close{"close"};
@@ -82,8 +83,9 @@ bool is_interpreter_builtin(PyObject* value, const Name& name) noexcept;
 // first, then the module's builtins; NameError when neither has it.
 Ref global_in(Handle globals, Name& name);
 
-// The built-in `name`, as the module's builtins hold it now, never shadowed
-// by a module's namespace.
+// The built-in function `name` as the module's code finds it now: the
+// module's namespace first (a name there shadows the built-in), then the
+// module's builtins. In a module without a frame, the builtins alone.
 Ref builtin(Name& name);
 
 inline Ref get_attribute(Handle object, Name& name) { return check(PyObject_GetAttr(object, name.get())); }

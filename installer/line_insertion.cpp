@@ -23,6 +23,7 @@
 // so they stand both before and after it.
 
 #include "common/entry_point.hpp"
+#include "common/with_block.hpp"
 #include "installer/installer.hpp"
 #include "installer/line_insertion.hpp"
 #include "installer/names.hpp"
@@ -88,33 +89,6 @@ void insert(PyObject* file_path, PyObject* code_to_add, PyObject* target_line, A
     replace_contents(file_path, new_lines.get());
 }
 
-// Puts `outer` back as the exception handled, as the end of an except block
-// does. PyErr_GetHandledException answered it from the innermost code that
-// handles one: it may be a generator's caller's, showing through the
-// generator's own empty slot, which is then left empty, so that the
-// generator does not keep it when resumed elsewhere. (A null `outer` is
-// seen again: every slot was empty.)
-void restore_handled(PyObject* outer) noexcept
-{
-    PyErr_SetHandledException(Py_None);
-    Ref seen = Ref::steal(PyErr_GetHandledException());
-    if (seen.get() != outer) PyErr_SetHandledException(outer);
-}
-
-// Runs `body` as an except block runs its code: `error` is the exception
-// being handled meanwhile, which sys.exc_info() answers and which the
-// interpreter gives an error raised there as its __context__. The one
-// handled before is back however the body ends.
-template <class Body>
-void while_handling(Handle error, Body&& body)
-{
-    Ref outer = Ref::steal(PyErr_GetHandledException());
-    PyErr_SetHandledException(error);
-    const bool done = common::run_translating(body);
-    restore_handled(outer.get());
-    if (!done) common::throw_python_error();
-}
-
 // The body of the three entry points: the file rewritten with the code put in
 // where `at_anchor` says; an ordinary error is reported, not raised.
 Ref run_insertion(Handle file_path, Handle code_to_add, Handle target_line, AtAnchor at_anchor)
@@ -149,7 +123,7 @@ void report_ordinary_error()
 {
     if (!PyErr_ExceptionMatches(PyExc_Exception)) common::throw_python_error();
     Ref error = Ref::steal(PyErr_GetRaisedException());
-    while_handling(error, [&] {
+    common::while_handling(error, [&] {
         Ref shown = check(PyObject_Format(error.get(), names::empty_text.get()));
         common::print_line(check(PyUnicode_FromFormat("An error occurred: %U", shown.get())));
     });

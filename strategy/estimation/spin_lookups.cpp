@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/module_state.hpp"
 #include "strategy/amounts/amount.hpp"
 #include "strategy/names.hpp"
 
@@ -81,25 +82,50 @@ bool only_exact_str_keys(PyObject* dict) noexcept
 
 // ---- the builtins -----------------------------------------------------------------
 //
-// Watched while any BuiltinsWatch is alive. The answer only ever turns from
-// "own" to "look it up" during a call: a replacement that restores the
-// interpreter's round is then found by the look-ups.
+// Watched while any BuiltinsWatch is alive, with the module's namespace: a
+// key there named round shadows the builtins' one, as it does for a plain
+// function. The answer only ever turns from "own" to "look it up" during a
+// call: a replacement that restores the interpreter's round is then found by
+// the look-ups.
 
 struct WatchedBuiltins {
     int watches = 0;            // BuiltinsWatch objects that took the watcher
-    PyObject* dict = nullptr;   // borrowed: the module's builtins, which it keeps for the process; NULL when
-                                // watches is 0
+    // Borrowed, both kept for the process; NULL when watches is 0.
+    PyObject* dict = nullptr;              // the module's builtins
+    PyObject* module_namespace = nullptr;  // the module's namespace (NULL in a module without a frame)
 };
 WatchedBuiltins builtins_state;
 
-void builtins_changed(PyDict_WatchEvent event, PyObject* dict, PyObject* key) noexcept
+// Whether a watched dict's `event` may change what round finds.
+bool may_touch_round(PyDict_WatchEvent event, PyObject* key) noexcept
 {
-    if (dict != builtins_state.dict) return;  // NULL while no call watches the builtins
     // A key that is no exact str may compare by running code, at every look-up
     // of round; cleared or copied-in entries may be anything.
     const bool keys_to_check
         = event == PyDict_EVENT_CLONED || (event == PyDict_EVENT_ADDED && !PyUnicode_CheckExact(key));
-    if (keys_to_check || may_be(key, common::names::round)) amount::round_known_own = false;
+    return keys_to_check || may_be(key, common::names::round);
+}
+
+void builtins_changed(PyDict_WatchEvent event, PyObject* dict, PyObject* key) noexcept
+{
+    // Both NULL while no call watches the builtins.
+    if (dict != builtins_state.dict && dict != builtins_state.module_namespace) return;
+    if (may_touch_round(event, key)) amount::round_known_own = false;
+}
+
+// Whether plain code finds the interpreter's own round: none in the module's
+// namespace, the interpreter's in the builtins, and both dicts' keys exact
+// strs, so that no look-up of round may run code.
+bool finds_own_round(PyObject* module_namespace, PyObject* builtins) noexcept
+{
+    if (module_namespace != nullptr) {
+        if (!only_exact_str_keys(module_namespace)) return false;
+        if (PyDict_GetItemWithError(module_namespace, common::names::round.get()) != nullptr) return false;
+    }
+    if (!only_exact_str_keys(builtins)) return false;
+    // With exact-str keys the look-up runs no code and cannot fail.
+    return common::is_interpreter_builtin(PyDict_GetItemWithError(builtins, common::names::round.get()),
+                                          common::names::round);
 }
 
 // Ends the watch of `dict` unless a call in progress other than `reader`
@@ -123,18 +149,20 @@ BuiltinsWatch::BuiltinsWatch() noexcept
         return;
     }
     if (!take_watcher()) return;
-    if (PyDict_Watch(watcher_id, dict) < 0) {
+    PyObject* module_namespace = common::module_state.globals;
+    if (PyDict_Watch(watcher_id, dict) < 0 || (module_namespace != nullptr && PyDict_Watch(watcher_id, module_namespace) < 0)) {
+        // Only a dict can be watched, and both are dicts: nothing is left watched
+        // that a call in progress does not read.
         PyErr_Clear();
+        unwatch_unless_read(dict, nullptr);
         give_back_watcher();
         return;
     }
     builtins_state.dict = dict;
+    builtins_state.module_namespace = module_namespace;
     builtins_state.watches = 1;
     counted_ = true;
-    // With exact-str keys the look-up runs no code and cannot fail.
-    PyObject* found = only_exact_str_keys(dict) ? PyDict_GetItemWithError(dict, common::names::round.get()) : nullptr;
-    if (found == nullptr) PyErr_Clear();
-    amount::round_known_own = common::is_interpreter_builtin(found, common::names::round);
+    amount::round_known_own = finds_own_round(module_namespace, dict);
 }
 
 BuiltinsWatch::~BuiltinsWatch()
@@ -145,7 +173,9 @@ BuiltinsWatch::~BuiltinsWatch()
     Ref pending = Ref::steal(PyErr_GetRaisedException());
     amount::round_known_own = false;
     PyObject* dict = std::exchange(builtins_state.dict, nullptr);
+    PyObject* module_namespace = std::exchange(builtins_state.module_namespace, nullptr);
     unwatch_unless_read(dict, nullptr);
+    if (module_namespace != nullptr) unwatch_unless_read(module_namespace, nullptr);
     give_back_watcher();
     PyErr_SetRaisedException(pending.release());
 }
@@ -204,7 +234,7 @@ namespace {
 
 void unwatch_unless_read(PyObject* dict, const SpinLookups* reader) noexcept
 {
-    if (builtins_state.dict == dict) return;
+    if (builtins_state.dict == dict || builtins_state.module_namespace == dict) return;
     for (const SpinLookups* call = active_calls; call != nullptr; call = call->next_active()) {
         if (call != reader && call->reads(dict)) return;
     }

@@ -35,12 +35,13 @@
 
 namespace tarvel::estimation {
 
-// The module's builtins, watched for the length of one call (the outermost
-// of nested ones) by the spin look-ups' watcher, so that a fast path may
-// tell without a look-up whether round is still the interpreter's own: the
-// answer is taken when the first watch begins (the builtins' keys all exact
-// strs and their round the interpreter's) and is dropped, for the rest of
-// the call, by any change that may touch the entry.
+// The module's builtins and its namespace, watched for the length of one
+// call (the outermost of nested ones) by the spin look-ups' watcher, so that
+// a fast path may tell without a look-up whether round is still the
+// interpreter's own: the answer is taken when the first watch begins (both
+// dicts' keys all exact strs, no round in the namespace and the
+// interpreter's in the builtins) and is dropped, for the rest of the call,
+// by any change that may touch either entry.
 class BuiltinsWatch {
 public:
     BuiltinsWatch() noexcept;

@@ -15,6 +15,7 @@
 #include "strategy/live/live_run_state.hpp"
 
 #include <initializer_list>
+#include <utility>
 
 #include "common/entry_point.hpp"
 #include "common/files.hpp"
@@ -34,14 +35,16 @@ bool is_empty_file(Handle file_path)
 }
 
 // with open(file_path) as f: return json.load(f)
+// (An error that a replaced open's __exit__ swallows ends the block without
+// its return: the function then returns None.)
 Ref parse_file(Handle file_path)
 {
     Ref parsed;
-    common::with_open(file_path, nullptr, [&](Handle file) {
+    const bool returned = common::with_open(file_path, nullptr, [&](Handle file) {
         Ref parse = common::get_attribute(global(names::json), names::load);
         parsed = common::call(parse, file);
     });
-    return parsed;
+    return returned ? std::move(parsed) : Ref::borrow(Py_None);
 }
 
 // process_data(data)[index]

@@ -83,6 +83,16 @@ class RecordingProxy:
         self._label = label
         self._real = real
 
+    # A with block finds these on the type, never through __getattr__.
+    def __enter__(self):
+        self._recorder.record(f"{self._label}.__enter__", (), {})
+        self._real.__enter__()
+        return self
+
+    def __exit__(self, *error):
+        self._recorder.record(f"{self._label}.__exit__", (), {})
+        return self._real.__exit__(*error)
+
     def __getattr__(self, name):
         value = getattr(self._real, name)
         label = f"{self._label}.{name}"

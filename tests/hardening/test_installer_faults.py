@@ -124,16 +124,18 @@ def test_a_failure_at_any_step_of_the_rewrite_keeps_the_file_whole(installer, tm
         assert path.read_bytes() == ORIGINAL, f"fault at {step} (call {k})"
         assert leftovers(tmp_path, ["page.txt"]) == [], f"fault at {step} (call {k})"
         after_fault = recorder.names()[k + 1:]
-        # After the fault only clean-up: the open file's close, the copy's
+        # After the fault only clean-up: the with block's exit, the copy's
         # descriptor closed when its own close failed (Windows cannot remove
         # an open file), the copy's removal.
-        cleanup = {"file.close", "os.remove"} | ({"os.close"} if step == "os.close" else set())
+        cleanup = {"file.__exit__", "file.close", "os.remove"} | ({"os.close"} if step == "os.close" else set())
         assert set(after_fault) <= cleanup, (step, after_fault)
+        recorder.calls.clear()
+        # Its frames hold our fakes' arguments, and a fake file that failed in
+        # its __enter__ (which a with block then never exits).
+        recorder.failure.__traceback__ = None
         if made:
             with pytest.raises(OSError):
                 os.fstat(made[0][0])  # the copy's descriptor is closed
-        recorder.calls.clear()
-        recorder.failure.__traceback__ = None      # its frames hold our fakes' arguments
         assert changed_counts(given, before) == {}, step
     record_figure("installer fault points", len(steps), operation)
 

@@ -78,10 +78,10 @@ def test_a_failing_host_call_ends_the_run_with_its_own_exception_and_nothing_hel
         del caught
         if entries.count("Tarvel.Tarvel_Strategy") != 1:
             problems.append(f"{at}: traceback entries {entries}")
-        # The only call allowed after the fault is the close of a file the
-        # fault interrupted the reading of (the with block's clean-up).
+        # The only call allowed after the fault is the exit of the with
+        # block whose file the fault interrupted the reading of.
         after = names[k + 1:]
-        if names[:k + 1] != expected[:k + 1] or after not in ([], ["file.close"]):
+        if names[:k + 1] != expected[:k + 1] or after not in ([], ["file.__exit__"]):
             problems.append(f"{at}: host calls after the fault: {after}")
         if settings_file is not None:
             # Written by the host at the run's wait, emptied by the run's

@@ -222,6 +222,12 @@ class FailsOnSecondWrite:
             raise OSError(28, "No space left on device")
         return self._file.write(text)
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *error):
+        self._file.close()
+
     def __getattr__(self, name):
         return getattr(self._file, name)
 

@@ -109,6 +109,13 @@ class FakeFile:
         if self.close_fails:
             raise self.close_fails
 
+    # As a file's: the block closes it.
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *error):
+        self.close()
+
 
 @pytest.mark.parametrize("parse_fails, close_fails, expected", [
     (False, False, None),
