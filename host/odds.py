@@ -560,8 +560,11 @@ class Progress:
 
         self.percentages = Percentages
         self.total = max(1, int(total))
+        import shutil
+
         self.bar = tqdm(total=self.total, desc=description, unit=" spins", unit_scale=True, file=sys.stderr,
-                        disable=not sys.stderr.isatty(), dynamic_ncols=True, leave=True, smoothing=0.1,
+                        disable=not sys.stderr.isatty(), ncols=shutil.get_terminal_size().columns, leave=True,
+                        smoothing=0.1, mininterval=0.2,
                         bar_format="{desc}: {percentage:3.0f}%|{bar}| {n_fmt}/{total_fmt} spins "
                                    "[{elapsed} so far, {remaining} left, {rate_fmt}]")
 

@@ -2,6 +2,7 @@
 line, with exit status 2, and its help explains every option."""
 
 import os
+import re
 import subprocess
 import sys
 from pathlib import Path
@@ -127,3 +128,122 @@ def test_its_help_explains_every_option(tmp_path):
                           ("--stop-loss STOP_LOSS", "the most the run may lose"),
                           ("--currency CURRENCY", "the currency of the amounts")]:
         assert f"{option} {words}" in text, option
+
+
+# What the command prints for amounts a player may give: each expected line
+# in order, the exact figure before any estimate.
+CASES = {
+    "the exact figure first, then the estimate": (
+        [*AMOUNTS, "--base-unit", "2.5", "--seed", "3"],
+        ["Bankroll 200.00, goal +30.00, stop-loss -60.00 USD; win chance per spin 24/37",
+         "  base unit 2.50 USD: exact 44.16 %, 143.1 spins expected  [exact in ",
+         "  estimating from 10000 simulated runs: about 1.4 million spins, ",
+         "  base unit 2.50 USD: estimate "]),
+    "a floor below zero is warned of before the figures, which are those of a larger bankroll": (
+        ["--bankroll", "50", "--goal", "30", "--stop-loss", "60", "--base-unit", "2.5", "--exact-only"],
+        ["Bankroll 50.00, goal +30.00, stop-loss -60.00 USD; win chance per spin 24/37",
+         "warning: the stop-loss floor (bankroll 50.00 - stop-loss 60.00 = -10.00 USD) is below zero: the run may "
+         "stake money the bankroll does not hold, and the figures assume it can",
+         "  base unit 2.50 USD: exact 44.16 %, 143.1 spins expected  ["]),
+    "a large bankroll without an exponent": (
+        ["--bankroll", "1000000", "--goal", "30", "--stop-loss", "60", "--base-unit", "2.5", "--exact-only"],
+        ["Bankroll 1,000,000.00, goal +30.00, stop-loss -60.00 USD; win chance per spin 24/37",
+         "  base unit 2.50 USD: exact 44.16 %"]),
+    "a tiny chance is not written as 0.00 %": (
+        ["--bankroll", "1000", "--goal", "500", "--stop-loss", "500", "--base-unit", "0.01", "--exact-only"],
+        ["  base unit 0.01 USD: exact < 0.01 %, 924,987.8 spins expected"]),
+    "a chip list with the best chip, exact only": (
+        [*AMOUNTS, "--chips", "1", "5", "10", "--exact-only"],
+        ["  chips 1.00, 5.00, 10.00 of Chips from the command line: exact figures in ",
+         "    10.00 USD:  exact  58.89 %          8.2 spins expected",
+         "    the best exact chance is 10.00 (58.89 %)"]),
+    "the search: the exact chips first, then the estimates and the pick": (
+        [*AMOUNTS, "--chips", "5", "10", "--seed", "1"],
+        ["     5.00 USD:  exact  54.55 %         34.8 spins expected",
+         "  Tarvel's search over the chips, estimating from 10000 simulated runs: about 429,616 spins, ",
+         "    10.00 USD:  estimate ",
+         "    the best exact chance is Tarvel's pick, 10.00"]),
+}
+
+
+@pytest.mark.parametrize("args, expected", CASES.values(), ids=CASES.keys())
+def test_what_it_prints_for_a_player_s_amounts(tmp_path, args, expected):
+    done = run_odds(args, tmp_path)
+    assert done.returncode == 0, done.stderr
+    printed = done.stdout.splitlines()
+    at = -1
+    for start in expected:
+        found = [i for i, line in enumerate(printed) if line.startswith(start) and i > at]
+        assert found, f"{start!r} after line {at} of:\n{done.stdout}"
+        at = found[0]
+    assert "e+" not in done.stdout
+    # not a terminal: no progress bar
+    assert "spins/s" not in done.stderr and "\r" not in done.stderr
+
+
+LONG_RUN = ["--bankroll", "20000", "--goal", "2000", "--stop-loss", "10000", "--base-unit", "1"]
+
+
+def on_a_terminal(args, cwd):
+    """The command on a pseudo-terminal that is its controlling terminal, as
+    a shell starts it: returns the process and the terminal's master end."""
+    import pty
+
+    import fcntl
+    import struct
+    import termios
+
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 120, 0, 0))    # rows, columns
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p), COLUMNS="120", LINES="30")
+
+    def controlling_terminal():
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+    process = subprocess.Popen([sys.executable, str(ODDS), *args], stdin=slave, stdout=slave, stderr=slave,
+                               cwd=cwd, env=env, start_new_session=True, preexec_fn=controlling_terminal)
+    os.close(slave)
+    return process, master
+
+
+def read_until(master, wanted, limit=240):
+    """What the terminal shows until ``wanted`` appears (or the command ends,
+    or ``limit`` seconds pass, generous for a loaded machine)."""
+    import select
+    import time
+
+    seen, deadline = b"", time.monotonic() + limit
+    while not re.search(wanted, seen) and time.monotonic() < deadline:
+        ready, _, _ = select.select([master], [], [], 1)
+        if ready:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:              # the command ended and closed the terminal
+                break
+            if not chunk:
+                break
+            seen += chunk
+    return seen
+
+
+@pytest.mark.skipif(os.name == "nt", reason="a pseudo-terminal of POSIX")
+def test_on_a_terminal_a_long_estimate_is_warned_of_shows_its_progress_and_ctrl_c_ends_it(tmp_path):
+    process, master = on_a_terminal(LONG_RUN, tmp_path)
+    try:
+        shown = read_until(master, rb"\d\d left, [\d.]+\w? spins/s")     # a time left, once it has a rate
+        text = shown.decode(errors="replace")
+        # the answer, then the warning with the way out, then the bar with its time left
+        assert text.index("spins expected") < text.index("warning: the estimate will take about") < text.index(
+            "pass --exact-only to skip it") < text.index("estimate:"), text
+        os.write(master, b"\x03")                 # Ctrl-C, as the terminal sends it
+        rest = read_until(master, rb"nothing was written\r\n", limit=60).decode(errors="replace")
+        assert process.wait(timeout=60) == 130
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        os.close(master)
+    assert "Traceback" not in rest
+    said = [line.strip("\r") for line in rest.replace("\r\n", "\n").split("\n") if line.strip("\r \x1b[A^C")]
+    assert said[-1].endswith("odds.py: interrupted; nothing was written"), rest
+    assert list(tmp_path.iterdir()) == []
