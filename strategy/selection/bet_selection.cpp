@@ -5,17 +5,23 @@
 //             if option == code: return OPTIONS[code]
 //         raise ValueError(f"unknown option {option!r}: expected one of 'FTW', ...")
 //
+//     def fallback(found):                             # the option's own pair
+//         if keeps_single_dozen and len(found) == 1:      # "FTW" alone
+//             seen = found[0]
+//             return [seen, 2 if seen == 1 else 1]
+//         return list(pair)
+//
 //     def bet_on_dozens(casino, table, option, results, first_round):
 //         pattern, fallback = require_known_option(option)
 //         if not first_round:                             # later spins
 //             found = pattern(results)
-//             dozens = found[:2] if len(found) >= 2 else fallback(found)
+//             dozens = [found[0], found[1]] if len(found) >= 2 else fallback(found)
 //             return dozens, first_round, results
 //         if casino == "Stake_us":                        # one read per call
 //             result = Kestrune.result_check(casino, table, 1)
 //             results.append(get_dozen(result))
 //             found = pattern(results)
-//             if len(found) == 2: return list(found), False, results
+//             if len(found) == 2: return [found[0], found[1]], False, results
 //             return fallback(found), first_round, results
 //         for position in range(1, 14):                   # newest first
 //             time.sleep(0.5)
@@ -23,17 +29,20 @@
 //             results.append(get_dozen(result))
 //             found = pattern(results)
 //             if len(found) == 2: break
-//         dozens = list(found) if len(found) == 2 else fallback(found)
-//         return dozens, False, results[::-1]
+//         dozens = [found[0], found[1]] if len(found) == 2 else fallback(found)
+//         return dozens, False, list(results)[::-1]
 //
 // The pattern functions, get_dozen, Kestrune and time are looked up in the
-// module namespace at each use, so that the host can replace them. The flag
-// that does not change is the caller's own object, handed back as it came.
+// module namespace at each use, so that the host can replace them; len,
+// list and range as well (builtin_calls.hpp), each called where the code
+// above calls it. The flag that does not change is the caller's own object,
+// handed back as it came.
 
 #include "strategy/selection/bet_selection.hpp"
 
 #include <string>
 
+#include "common/builtin_calls.hpp"
 #include "common/entry_point.hpp"
 #include "strategy/host_calls.hpp"
 #include "strategy/names.hpp"
@@ -100,9 +109,7 @@ const Option& option_for(Handle option)
 
 // ---- pairs ---------------------------------------------------------------------
 
-Ref pair_of(long first, long second) { return common::list_of({common::integer(first), common::integer(second)}); }
-
-// found[0], found[1] as a new list.
+// [found[0], found[1]]
 Ref first_two(Handle found)
 {
     Ref first = check(PySequence_GetItem(found, 0));
@@ -111,55 +118,74 @@ Ref first_two(Handle found)
 }
 
 // The option's pair for a pattern answer that does not hold two dozens.
-Ref fallback(const Option& option, Handle found, Py_ssize_t size)
+Ref fallback(const Option& option, Handle found)
 {
-    if (option.keeps_single_dozen && size == 1) {
+    if (option.keeps_single_dozen && common::length_compares(found, Py_EQ, 1)) {
         Ref seen = check(PySequence_GetItem(found, 0));
         Ref lowest_other = common::integer(common::equal(seen, common::integer(1)) ? 2 : 1);
         return common::list_of({seen, lowest_other});
     }
-    return pair_of(option.fallback_first, option.fallback_second);
+    // list(pair): the interpreter's own list makes a copy, as the pair itself.
+    common::FoundType make = common::found_type(common::names::list, PyList_Type);
+    Ref pair = common::list_of({common::integer(option.fallback_first), common::integer(option.fallback_second)});
+    return make.own ? pair : common::call(make.found, pair);
 }
 
-// ---- what the pattern says -------------------------------------------------------
+// found = pattern(results)
+Ref ask_pattern(const Option& option, Handle results) { return common::call(global(option.pattern), results); }
 
-struct Answer {
-    Ref found;  // what the pattern function returned
-    Py_ssize_t size = 0;
-    bool settled() const { return size == 2; }
-};
-
-Answer ask_pattern(const Option& option, Handle results)
-{
-    Answer answer{common::call(global(option.pattern), results), 0};
-    answer.size = PyObject_Size(answer.found.get());
-    if (answer.size < 0) common::throw_python_error();
-    return answer;
-}
+// len(found) == 2
+bool settled(Handle found) { return common::length_compares(found, Py_EQ, 2); }
 
 // The pair once the reads are over: the pattern's two dozens, or the fallback.
-Ref decided_pair(const Option& option, const Answer& answer)
+Ref decided_pair(const Option& option, Handle found)
 {
-    if (answer.settled()) return first_two(answer.found);
-    return fallback(option, answer.found, answer.size);
+    if (settled(found)) return first_two(found);
+    return fallback(option, found);
+}
+
+// list(results)[::-1]: the reads came newest first; the history runs oldest
+// first. The interpreter's own list copies a list as slicing does, which is
+// what is made here (3.12's list() keeps a reference to the list it copies
+// when it cannot allocate the copy's items); the copy, made here and seen by
+// no one, is turned in place.
+Ref oldest_first(Handle results)
+{
+    common::FoundType make = common::found_type(common::names::list, PyList_Type);
+    if (!make.own) {
+        Ref listed = common::call(make.found, results);
+        Ref backwards = check(PySlice_New(nullptr, nullptr, common::integer(-1).get()));
+        return check(PyObject_GetItem(listed.get(), backwards.get()));
+    }
+    Ref copy = check(PyList_CheckExact(results.get()) ? PyList_GetSlice(results, 0, PY_SSIZE_T_MAX)
+                                                      : PySequence_List(results));
+    check_status(PyList_Reverse(copy.get()));
+    return copy;
 }
 
 // ---- host calls ------------------------------------------------------------------
 
 // result = Kestrune.result_check(casino, table, position)
 // results.append(get_dozen(result))
-void read_into(Handle results, Handle casino, Handle table, long position)
+void read_into(Handle results, Handle casino, Handle table, Handle position)
 {
-    Ref result = host(names::result_check, casino, table, common::integer(position));
+    Ref result = host(names::result_check, casino, table, position);
     Ref dozen = common::call(global(names::get_dozen), result);
     common::append_to(results, dozen);
 }
 
-constexpr long history_positions = 13;
+constexpr long first_position = 1, past_last_position = 14;
 
 Ref selection(Handle dozens, Handle first_round, Handle results)
 {
     return check(PyTuple_Pack(3, dozens.get(), first_round.get(), results.get()));
+}
+
+[[noreturn]] void raise_unbound(const char* local)
+{
+    PyErr_Format(PyExc_UnboundLocalError, "cannot access local variable '%s' where it is not associated with a value",
+                 local);
+    common::throw_python_error();
 }
 
 Ref dozens_for(Handle casino, Handle table, Handle code, Handle results, Handle first_round)
@@ -167,37 +193,32 @@ Ref dozens_for(Handle casino, Handle table, Handle code, Handle results, Handle 
     const Option& option = option_for(code);
 
     if (!common::truth(first_round)) {
-        Answer answer = ask_pattern(option, results);
-        Ref dozens = answer.size >= 2 ? first_two(answer.found) : fallback(option, answer.found, answer.size);
+        Ref found = ask_pattern(option, results);
+        Ref dozens = common::length_compares(found, Py_GE, 2) ? first_two(found) : fallback(option, found);
         return selection(dozens, first_round, results);
     }
 
     if (common::equal(casino, names::single_read_casino)) {
-        read_into(results, casino, table, 1);
-        Answer answer = ask_pattern(option, results);
-        Ref dozens = decided_pair(option, answer);
-        return selection(dozens, answer.settled() ? Py_False : first_round.get(), results);
+        read_into(results, casino, table, common::integer(1));
+        Ref found = ask_pattern(option, results);
+        if (settled(found)) return selection(first_two(found), Py_False, results);
+        return selection(fallback(option, found), first_round, results);
     }
 
-    Answer answer;
-    for (long position = 1; position <= history_positions; ++position) {
+    Ref found;
+    common::for_each_in_range(first_position, past_last_position, [&](Handle position) {
         wait(0.5);
         read_into(results, casino, table, position);
-        answer = ask_pattern(option, results);
-        if (answer.settled()) break;
-    }
-    Ref dozens = decided_pair(option, answer);
-    // The reads came newest first; the history runs oldest first. A list is
-    // copied by slicing, as list() copies it: 3.12's list() keeps a reference
-    // to the list it copies when it cannot allocate the copy's items.
-    Ref oldest_first = check(PyList_CheckExact(results.get()) ? PyList_GetSlice(results, 0, PY_SSIZE_T_MAX)
-                                                              : PySequence_List(results));
-    check_status(PyList_Reverse(oldest_first.get()));
-    return selection(dozens, Py_False, oldest_first);
+        found = ask_pattern(option, results);
+        return !settled(found);
+    });
+    // A replaced range that yields nothing leaves found unbound.
+    if (!found) raise_unbound("found");
+    Ref dozens = decided_pair(option, found);
+    return selection(dozens, Py_False, oldest_first(results));
 }
 
 }  // namespace
-
 void require_known_option(Handle option) { option_for(option); }
 
 // ---- entry point -------------------------------------------------------------

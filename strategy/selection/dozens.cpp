@@ -9,6 +9,7 @@
 // Each pattern walks the history from its newest end and stops as soon as
 // its answer is fixed, so its cost does not grow with the history.
 
+#include "common/builtin_calls.hpp"
 #include "common/entry_point.hpp"
 #include "strategy/names.hpp"
 #include "strategy/tarvel.hpp"
@@ -62,12 +63,15 @@ bool differs_from(Handle entry, long value)
     return common::not_equal(entry, common::integer(value));
 }
 
-// Walks `lst` newest first, as reversed(lst) would, handing each entry (an
-// owned reference) to `visit` until it returns false.
+// for entry in reversed(lst): visit(entry), until visit returns false.
+// The interpreter's own reversed over an exact list is walked here; any
+// other reversed is called and its answer iterated.
 template <class Visit>
 void walk_newest_first(Handle lst, Visit&& visit)
 {
-    if (PyList_CheckExact(lst.get())) {
+    common::FoundType reverser = common::found_type(common::names::reversed, PyReversed_Type);
+    if (reverser.own && PyList_CheckExact(lst.get())) {
+        reverser.found = Ref{};
         // The list may change under a comparison: re-check the size each time.
         for (Py_ssize_t i = PyList_GET_SIZE(lst.get()) - 1; i >= 0 && i < PyList_GET_SIZE(lst.get()); --i) {
             Ref entry = Ref::borrow(PyList_GET_ITEM(lst.get(), i));
@@ -75,15 +79,7 @@ void walk_newest_first(Handle lst, Visit&& visit)
         }
         return;
     }
-    Ref iterator = check(PyObject_CallOneArg(reinterpret_cast<PyObject*>(&PyReversed_Type), lst));
-    for (;;) {
-        Ref entry = Ref::steal(PyIter_Next(iterator.get()));
-        if (!entry) {
-            if (PyErr_Occurred()) common::throw_python_error();
-            return;
-        }
-        if (!visit(entry)) return;
-    }
+    common::for_each(common::call(reverser.found, lst), visit);
 }
 
 Ref two_and_last_outer(Handle lst, bool take_the_loser)
@@ -140,17 +136,19 @@ constexpr common::EntryPoint last_two_hit_entry{"Tarvel.last_two_hit", {"lst"}};
 PyObject* last_two_hit(PyObject*, PyObject* argument)
 {
     return last_two_hit_entry.call(argument, [](Handle lst) {
-        Ref newest, older;  // collected[0], collected[1]
+        Ref collected = check(PyList_New(0));
         walk_newest_first(lst, [&](Handle entry) {
             if (equals(entry, 0)) return true;
-            if (older) return false;
-            if (!newest) newest = Ref::borrow(entry);
-            else if (common::not_equal(entry, newest)) older = Ref::borrow(entry);
+            if (common::length_compares(collected, Py_EQ, 2)) return false;
+            // `not collected` asks a list the code made: no code runs.
+            const Py_ssize_t size = PyList_GET_SIZE(collected.get());
+            if (size == 0 || common::not_equal(entry, PyList_GET_ITEM(collected.get(), size - 1))) {
+                common::append_to(collected, entry);
+            }
             return true;
         });
-        Ref collected = check(PyList_New(0));
-        if (older) check_status(PyList_Append(collected.get(), older.get()));
-        if (newest) check_status(PyList_Append(collected.get(), newest.get()));
+        // collected[::-1]
+        check_status(PyList_Reverse(collected.get()));
         return collected;
     });
 }

@@ -403,19 +403,18 @@ class _Run:
         base_units_available = self.kestrune.get_base_units(self.casino, self.table, self.currency)
         self.select_chip_smallest(min(base_units_available))
         if self.live_stats:
-            ticks = len(range(self.pause_time * 60))
-            for tick in range(ticks):
+            for tick in range(self.pause_time * 60):
                 if self.casino != "Stake_us" and self.table != "Instant Roulette":
-                    light = self.says("is_light")
-                    if not light:
-                        click = True
-                    elif click:
+                    light = self.kestrune.is_light(self.casino, self.table)   # tested where each branch tests it
+                    if light and click:
                         if tick > 300:
                             self.kestrune.click_on_black(self.casino, self.table)
                             self.host.time.sleep(0.2)
                             self.kestrune.click_at_undo(self.casino, self.table, self.balance, self.initial_balance)
                         click = False
-                minutes, seconds = divmod(ticks - tick, 60)
+                    elif not light:
+                        click = True
+                minutes, seconds = divmod(self.pause_time * 60 - tick, 60)
                 self.publish(f"Pause: {minutes:02d}:{seconds:02d}", self.spins, self.balances, self.bet_amount)
                 self.host.time.sleep(0.8)
             self.publish("Tarvel", self.spins, self.balances, self.bet_amount)
