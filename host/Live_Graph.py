@@ -254,7 +254,7 @@ def chart_items(width, height, heading, spins, balances, stake, initial_balance,
         colour = OUTCOME_WON if ending.startswith("Won") else OUTCOME_OTHER
         items.append(("text", (right, 14), ending, colour, 22, "ne", True))
     elif balances:
-        items.append(("text", (right, 16), f"Balance: {_money(balances[-1])}{unit}    Spins: {spins[-1]}", TEXT,
+        items.append(("text", (right, 16), f"Balance: {_money(balances[-1])}{unit}    Spins: {spins[-1]}", MUTED,
                       16, "ne", True))
     if ending and balances:
         items.append(("text", (right, 44), f"Balance: {_money(balances[-1])}{unit}    Spins: {spins[-1]}", MUTED, 14,
