@@ -11,8 +11,8 @@ FoundType found_type(Name& name, PyTypeObject& type)
 
 bool length_compares(Handle value, int op, long bound)
 {
-    Ref measure = builtin(names::length);
-    if (!is_interpreter_builtin(measure.get(), names::length)) return compare(call(measure, value), integer(bound), op);
+    Ref measure = builtin(names::len);
+    if (!is_interpreter_builtin(measure.get(), names::len)) return compare(call(measure, value), integer(bound), op);
     const Py_ssize_t size = PyObject_Size(value);
     if (size < 0) throw_python_error();
     // Two ints compare as their values.

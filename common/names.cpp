@@ -52,6 +52,13 @@ bool is_interpreter_builtin(PyObject* value, const Name& name) noexcept
     return false;
 }
 
+void raise_unbound_local(Name& local)
+{
+    PyErr_Format(PyExc_UnboundLocalError, "cannot access local variable '%U' where it is not associated with a value",
+                 local.get());
+    throw_python_error();
+}
+
 Ref global_in(Handle globals, Name& name)
 {
     if (Ref found = found_in(globals, name)) return found;

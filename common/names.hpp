@@ -57,14 +57,20 @@ namespace names {
 inline Name open{"open"};
 inline Name print{"print"};
 inline Name round{"round"};
-inline Name minimum{"min"};
-inline Name maximum{"max"};
-inline Name int_conversion{"int"};
+inline Name str_min{"min"};  // a macro of the Windows headers
+inline Name str_max{"max"};  // a macro of the Windows headers
+inline Name str_int{"int"};  // a keyword
 inline Name range{"range"};
-inline Name length{"len"};
+inline Name len{"len"};
 inline Name reversed{"reversed"};
 inline Name list{"list"};
-inline Name enumerate{"enumerate"};
+inline Name str___enter__{"__enter__"};  // a reserved name
+inline Name str___exit__{"__exit__"};    // a reserved name
+// Local variables, named in the error of one used unbound.
+inline Name str_found{"found"};
+inline Name str_lines{"lines"};
+inline Name str_due{"due"};
+inline Name str_old{"old"};
 inline Name os{"os"};
 inline Name append{"append"};
 inline Name close{"close"};
@@ -78,6 +84,10 @@ Handle builtins_namespace();
 // replacement), for a fast path that may stand in for it only then. Never
 // allocates or fails.
 bool is_interpreter_builtin(PyObject* value, const Name& name) noexcept;
+
+// Raises the interpreter's UnboundLocalError for the local `local`: a
+// variable of the module's code that a swallowed error left unassigned.
+[[noreturn]] void raise_unbound_local(Name& local);
 
 // A name of a module's namespace at the moment of the call: the namespace
 // first, then the module's builtins; NameError when neither has it.

@@ -7,9 +7,6 @@
 namespace common {
 namespace {
 
-Name enter_method{"__enter__"};
-Name exit_method{"__exit__"};
-
 // Puts `outer` back as the exception handled, as the end of an except block
 // does. PyErr_GetHandledException answered it from the innermost code that
 // handles one: it may be a generator's caller's, showing through the
@@ -36,10 +33,16 @@ Ref special_method(Handle manager, Name& name)
     return check(bind(found.get(), manager.get(), reinterpret_cast<PyObject*>(type)));
 }
 
-[[noreturn]] void refuse_manager(Handle manager, const char* missed)
+[[noreturn]] void refuse_manager(Handle manager, bool has_enter)
 {
-    PyErr_Format(PyExc_TypeError, "'%.200s' object does not support the context manager protocol%s",
-                 Py_TYPE(manager.get())->tp_name, missed);
+    const char* type_name = Py_TYPE(manager.get())->tp_name;
+    if (has_enter) {
+        PyErr_Format(PyExc_TypeError,
+                     "'%.200s' object does not support the context manager protocol (missed __exit__ method)",
+                     type_name);
+    } else {
+        PyErr_Format(PyExc_TypeError, "'%.200s' object does not support the context manager protocol", type_name);
+    }
     throw_python_error();
 }
 
@@ -56,10 +59,10 @@ void run_while_handling(Handle error, void (*run_body)(void*), void* body)
 
 bool run_with(Handle manager, void (*run_body)(void*, Handle), void* body)
 {
-    Ref enter = special_method(manager, enter_method);
-    if (!enter) refuse_manager(manager, "");
-    Ref exit = special_method(manager, exit_method);
-    if (!exit) refuse_manager(manager, " (missed __exit__ method)");
+    Ref enter = special_method(manager, names::str___enter__);
+    if (!enter) refuse_manager(manager, false);
+    Ref exit = special_method(manager, names::str___exit__);
+    if (!exit) refuse_manager(manager, true);
     // What __enter__ returned stays bound, as the block's target stays bound
     // after the block.
     Ref entered = check(PyObject_CallNoArgs(enter.get()));

@@ -143,13 +143,11 @@ namespace {
 // with open(file_path, <mode>) as file: <local> = file.<how>()
 // A replaced open whose __exit__ swallows the read's error leaves the local
 // unbound, and its first use fails as the interpreter's does.
-Ref read_whole(PyObject* file_path, Name& mode, Name& how, const char* local)
+Ref read_whole(PyObject* file_path, Name& mode, Name& how, Name& local)
 {
     Ref result;
     if (!common::with_open(file_path, mode, [&](Handle file) { result = call_method(file, how); })) {
-        PyErr_Format(PyExc_UnboundLocalError, "cannot access local variable '%s' where it is not associated with a value",
-                     local);
-        common::throw_python_error();
+        common::raise_unbound_local(local);
     }
     return result;
 }
@@ -245,7 +243,7 @@ void write_pieces(PyObject* pieces, Handle file)
 void rewrite_in_place(PyObject* file_path, PyObject* pieces, Ref handled = Ref())
 {
     Ref old;
-    if (!common::run_translating([&] { old = read_whole(file_path, names::str_rb, names::read, "old"); })) {
+    if (!common::run_translating([&] { old = read_whole(file_path, names::str_rb, names::read, common::names::str_old); })) {
         if (handled) common::raise_in_context_of(std::move(handled));
         common::throw_python_error();
     }
@@ -480,12 +478,12 @@ void fall_back(PyObject* file_path, PyObject* pieces)
 
 Ref read_lines(PyObject* file_path)
 {
-    return read_whole(file_path, names::read_mode, names::readlines, "lines");
+    return read_whole(file_path, names::read_mode, names::readlines, common::names::str_lines);
 }
 
 Ref read_text(PyObject* file_path)
 {
-    return read_whole(file_path, names::read_mode, names::read, "due");
+    return read_whole(file_path, names::read_mode, names::read, common::names::str_due);
 }
 
 void replace_contents(PyObject* file_path, PyObject* pieces)

@@ -100,7 +100,8 @@ inline Name options_Tarvel{"options_Tarvel"};
 
 // ---- texts the module compares with, shows or hands on ---------------------------
 inline Name str_Tarvel{"Tarvel"};            // the strategy's name
-inline Name single_read_casino{"Stake_us"};
+inline Name str_Stake_us{"Stake_us"};            // the casino read one result at a time
+inline Name str_comma_space{", "};           // between the codes the unknown-option error lists
 inline Name FTW{"FTW"};                       // the option codes (bet_selection.cpp's table)
 inline Name FTTL{"FTTL"};
 inline Name SDFTD{"SDFTD"};

@@ -62,7 +62,7 @@ Ref optimal_base_unit(Handle casino, Handle table, Handle currency, Handle initi
 
     // The interpreter's max and list.index: the first of equal values wins,
     // and an empty list fails with max's own error.
-    Ref max_percentage = common::call(common::builtin(common::names::maximum), percentages);
+    Ref max_percentage = common::call(common::builtin(common::names::str_max), percentages);
     Ref position = common::call_method(percentages, names::index, max_percentage);
     Ref chosen = check(PyObject_GetItem(base_units.get(), position.get()));
     return check(PyTuple_Pack(2, chosen.get(), max_percentage.get()));

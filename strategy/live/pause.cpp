@@ -50,7 +50,7 @@ void select_smallest_chip(RunState& run)
 {
     const RunArguments& a = run.args;
     Ref base_units_available = host(names::get_base_units, a.casino, a.table, a.currency);
-    Ref smallest = common::call(common::builtin(common::names::minimum), base_units_available);
+    Ref smallest = common::call(common::builtin(common::names::str_min), base_units_available);
     host(names::click_at_base_unit, a.casino, a.table, a.currency, smallest, run.balance, a.initial_balance,
          a.version);
 }
@@ -94,7 +94,7 @@ void count_down(RunState& run, bool& click)
     Ref ticks_range = common::call(make_range, amount::multiply(run.pause_time, sixty));
     Ref ticks = check(PyObject_GetIter(ticks_range.get()));
     while (Ref tick = Ref::steal(PyIter_Next(ticks.get()))) {
-        if (not_equal(a.casino, names::single_read_casino) && not_equal(a.table, names::str_Instant_Roulette)) {
+        if (not_equal(a.casino, names::str_Stake_us) && not_equal(a.table, names::str_Instant_Roulette)) {
             keep_alive_tick(run, tick, click);
         }
         Ref divide = common::builtin(names::divmod);

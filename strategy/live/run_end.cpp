@@ -54,7 +54,7 @@ Ref outcome(const RunState& run)
 Ref run_length(const RunState& run)
 {
     Ref elapsed = amount::subtract(clock_time(), run.start);
-    Ref whole_seconds = common::call(common::builtin(common::names::int_conversion), elapsed);
+    Ref whole_seconds = common::call(common::builtin(common::names::str_int), elapsed);
     return host(names::format_time, whole_seconds);
 }
 

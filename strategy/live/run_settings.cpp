@@ -54,7 +54,7 @@ Ref processed(Handle data, long index)
 }
 
 // int(value), the interpreter's own.
-Ref whole_number(Handle value) { return common::call(common::builtin(common::names::int_conversion), value); }
+Ref whole_number(Handle value) { return common::call(common::builtin(common::names::str_int), value); }
 
 // Whether the "pause" value means "never pause": equal (the interpreter's
 // ==, in this order) to None, False, "", " " or "0". Numbers equal to

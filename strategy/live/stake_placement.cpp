@@ -59,8 +59,8 @@ public:
     explicit Positions(Handle sequence)
     {
         Ref counting = common::builtin(common::names::range);
-        Ref measure = common::builtin(common::names::length);
-        const bool own_length = common::is_interpreter_builtin(measure.get(), common::names::length);
+        Ref measure = common::builtin(common::names::len);
+        const bool own_length = common::is_interpreter_builtin(measure.get(), common::names::len);
         Ref length;
         if (own_length) {
             count_ = PyObject_Length(sequence);
@@ -142,7 +142,7 @@ void lay_chip_counts(const RunState& run)
 void press_double(const RunState& run)
 {
     const RunArguments& a = run.args;
-    if (common::equal(a.casino, names::single_read_casino)) wait(0.5);
+    if (common::equal(a.casino, names::str_Stake_us)) wait(0.5);
     host(names::click_at_double, a.casino, a.table, a.initial_balance, a.version);
     wait(0.5);
 }

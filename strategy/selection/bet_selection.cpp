@@ -40,8 +40,6 @@
 
 #include "strategy/selection/bet_selection.hpp"
 
-#include <string>
-
 #include "common/builtin_calls.hpp"
 #include "common/entry_point.hpp"
 #include "strategy/host_calls.hpp"
@@ -83,16 +81,12 @@ bool is_code(Handle option, const Option& row)
     return common::equal(option, row.code);
 }
 
-// "'FTW', 'FTTL', ...": the codes as the error lists them.
-std::string listed_codes()
+// "'FTW', 'FTTL', ...": the codes as the error lists them, each by its repr.
+Ref listed_codes()
 {
-    std::string listed;
-    for (const Option& option : options) {
-        if (!listed.empty()) listed += ", ";
-        (listed += '\'') += option.code.text();
-        listed += '\'';
-    }
-    return listed;
+    Ref shown = check(PyList_New(0));
+    for (const Option& option : options) common::append_to(shown, check(PyObject_Repr(option.code.get())));
+    return check(PyUnicode_Join(names::str_comma_space.get(), shown.get()));
 }
 
 // The row whose code the option equals, asking the codes in the table's
@@ -102,8 +96,8 @@ const Option& option_for(Handle option)
     for (const Option& row : options) {
         if (is_code(option, row)) return row;
     }
-    const std::string expected = listed_codes();
-    PyErr_Format(PyExc_ValueError, "unknown option %R: expected one of %s", option.get(), expected.c_str());
+    Ref expected = listed_codes();
+    PyErr_Format(PyExc_ValueError, "unknown option %R: expected one of %U", option.get(), expected.get());
     common::throw_python_error();
 }
 
@@ -181,13 +175,6 @@ Ref selection(Handle dozens, Handle first_round, Handle results)
     return check(PyTuple_Pack(3, dozens.get(), first_round.get(), results.get()));
 }
 
-[[noreturn]] void raise_unbound(const char* local)
-{
-    PyErr_Format(PyExc_UnboundLocalError, "cannot access local variable '%s' where it is not associated with a value",
-                 local);
-    common::throw_python_error();
-}
-
 Ref dozens_for(Handle casino, Handle table, Handle code, Handle results, Handle first_round)
 {
     const Option& option = option_for(code);
@@ -198,7 +185,7 @@ Ref dozens_for(Handle casino, Handle table, Handle code, Handle results, Handle 
         return selection(dozens, first_round, results);
     }
 
-    if (common::equal(casino, names::single_read_casino)) {
+    if (common::equal(casino, names::str_Stake_us)) {
         read_into(results, casino, table, common::integer(1));
         Ref found = ask_pattern(option, results);
         if (settled(found)) return selection(first_two(found), Py_False, results);
@@ -213,7 +200,7 @@ Ref dozens_for(Handle casino, Handle table, Handle code, Handle results, Handle 
         return !settled(found);
     });
     // A replaced range that yields nothing leaves found unbound.
-    if (!found) raise_unbound("found");
+    if (!found) common::raise_unbound_local(common::names::str_found);
     Ref dozens = decided_pair(option, found);
     return selection(dozens, Py_False, oldest_first(results));
 }

@@ -1,6 +1,6 @@
-"""Which name each call finds: the built-in functions come from the builtins
-whatever Tarvel's namespace holds, and a long estimate stops on an
-interrupt."""
+"""Which name each call finds: a built-in function is found in Tarvel's
+namespace first, then in its builtins, as a plain module's global is, and
+a long estimate stops on an interrupt."""
 
 import builtins
 import itertools
@@ -25,9 +25,12 @@ from tracebacks import traceback_names  # noqa: E402
 BUILTINS = ["open", "print", "round", "min", "max", "int", "range"]
 
 
-def shadow(name):
+def shadow(name, calls):
+    """A stand-in for the built-in `name` that counts its calls and answers
+    as the built-in in place at the moment of the call."""
     def shadowing(*args, **kwargs):
-        raise AssertionError(f"Tarvel.{name} was called in place of the built-in {name}")
+        calls.append(name)
+        return getattr(builtins, name)(*args, **kwargs)
     return shadowing
 
 
@@ -62,19 +65,26 @@ def read_settings_answer(monkeypatch, tmp_path):
     return Tarvel.read_data_from_file(str(path))
 
 
-@pytest.mark.parametrize("driver", [live_run_trace, search_answer, read_settings_answer])
-@pytest.mark.parametrize("name", BUILTINS)
-def test_a_name_in_the_module_namespace_never_shadows_a_builtin(monkeypatch, tmp_path, name, driver):
+# Each driver with the built-ins its calls use.
+USES = [(live_run_trace, ["open", "print", "round", "min", "int", "range"]),
+        (search_answer, ["print", "round", "max", "range"]),
+        (read_settings_answer, ["open"])]
+
+
+@pytest.mark.parametrize("driver, name", [(driver, name) for driver, names in USES for name in names])
+def test_a_name_in_the_module_namespace_shadows_the_builtin(monkeypatch, tmp_path, name, driver):
     (tmp_path / "plain").mkdir()
     (tmp_path / "shadowed").mkdir()
     with pytest.MonkeyPatch.context() as plain:
         expected = driver(plain, tmp_path / "plain")
-    monkeypatch.setattr(Tarvel, name, shadow(name), raising=False)
+    calls = []
+    monkeypatch.setattr(Tarvel, name, shadow(name, calls), raising=False)
     assert driver(monkeypatch, tmp_path / "shadowed") == expected
+    assert calls, f"Tarvel.{name} was not called"
 
 
 def test_the_module_namespace_keeps_no_builtin_after_a_shadow_is_removed():
-    # The look-ups above read the namespace afresh: nothing was cached there.
+    # The look-ups above read the namespace, never wrote it.
     assert not set(BUILTINS) & set(vars(Tarvel))
 
 

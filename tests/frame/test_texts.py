@@ -29,14 +29,6 @@ EXEMPT_STATEMENTS = re.compile(
 # Pieces of the interpreter's own messages, chosen for a format above.
 EXEMPT_PIECES = {("common/arguments.cpp", literal) for literal in ('"exactly"', '"at most"', '"at least"')}
 
-# Sources that others are moving their texts out of; each is to leave this
-# list once its texts are in the names header.
-NOT_YET = {
-    "strategy/selection/bet_selection.cpp",  # the option list's separator
-    "installer/text_file.cpp",  # the modules it imports
-    "common/with_block.cpp",  # the with statement's method names and message pieces
-}
-
 # Comments, string literals and character literals, in the order they come.
 TOKEN = re.compile(r"(//[^\n]*|/\*.*?\*/)|(\"(?:[^\"\\\\\n]|\\\\.)*\")|'(?:[^'\\\\\n]|\\\\.)*'", re.S)
 
@@ -64,7 +56,7 @@ def unexempt_literals(text):
     return found
 
 
-@pytest.mark.parametrize("name", [name for name in sources() if name not in NOT_YET])
+@pytest.mark.parametrize("name", list(sources()))
 def test_a_source_writes_no_text_of_its_own(name):
     found = [(line, literal) for line, literal in unexempt_literals((ROOT / name).read_text(encoding="utf-8"))
              if (name, literal) not in EXEMPT_PIECES]
