@@ -14,30 +14,36 @@
 #include <thread>
 #include <vector>
 
+#include "common/entry_point.hpp"
 #include "common/error.hpp"
 #include "strategy/amounts/amount.hpp"
 
 namespace {
 
+using common::Handle;
 using common::Ref;
 
-const common::TracebackSite site{"_tarvel_probe.round2", "tests/probe/probe_module.cpp", __LINE__};
+// The probe's functions have the modules' one boundary, so that what the
+// tests learn of it through them holds for the modules' own functions.
+constexpr common::EntryPoint round2_entry{"_tarvel_probe.round2", {"x"}};
 
-PyObject* probe_round2(PyObject*, PyObject* x)
+PyObject* probe_round2(PyObject*, PyObject* argument)
 {
-    return common::guarded_call(site, [&] { return tarvel::amount::round2(x); });
+    return round2_entry.call(argument, [](Handle x) { return tarvel::amount::round2(x); });
 }
 
 // Many floats at once (a list), to keep the interpreter out of the timing
 // of a million-value comparison.
-PyObject* probe_round2_floats(PyObject*, PyObject* values)
+constexpr common::EntryPoint round2_floats_entry{"_tarvel_probe.round2_floats", {"values"}};
+
+PyObject* probe_round2_floats(PyObject*, PyObject* argument)
 {
-    return common::guarded_call(site, [&] {
-        const Py_ssize_t n = PySequence_Size(values);
+    return round2_floats_entry.call(argument, [](Handle values) {
+        const Py_ssize_t n = PySequence_Size(values.get());
         common::check_status(static_cast<int>(n < 0 ? -1 : 0));
         common::Ref out = common::check(PyList_New(n));
         for (Py_ssize_t i = 0; i < n; ++i) {
-            common::Ref item = common::check(PySequence_GetItem(values, i));
+            common::Ref item = common::check(PySequence_GetItem(values.get(), i));
             const double x = PyFloat_AsDouble(item.get());
             if (x == -1.0 && PyErr_Occurred()) common::throw_python_error();
             common::Ref rounded = common::check(PyFloat_FromDouble(tarvel::amount::round2_double(x)));
@@ -50,12 +56,12 @@ PyObject* probe_round2_floats(PyObject*, PyObject* values)
 // A C++ exception other than PythonError out of a function's body:
 // native_throw("bad_alloc") throws std::bad_alloc, anything else an int.
 // The boundary turns them into MemoryError and SystemError.
-const common::TracebackSite native_site{"_tarvel_probe.native_throw", "tests/probe/probe_module.cpp", __LINE__};
+constexpr common::EntryPoint native_throw_entry{"_tarvel_probe.native_throw", {"kind"}};
 
-PyObject* probe_native_throw(PyObject*, PyObject* kind)
+PyObject* probe_native_throw(PyObject*, PyObject* argument)
 {
-    return common::guarded_call(native_site, [&]() -> Ref {
-        const int is_bad_alloc = PyUnicode_CompareWithASCIIString(kind, "bad_alloc") == 0;
+    return native_throw_entry.call(argument, [](Handle kind) -> Ref {
+        const int is_bad_alloc = PyUnicode_CompareWithASCIIString(kind.get(), "bad_alloc") == 0;
         if (is_bad_alloc) throw std::bad_alloc();
         throw 42;
     });
@@ -134,12 +140,12 @@ struct ProbeState {
 
 ProbeState& probe_state(PyObject* module) { return *static_cast<ProbeState*>(PyModule_GetState(module)); }
 
-const common::TracebackSite timer_site{"_tarvel_probe.interrupt_after", "tests/probe/probe_module.cpp", __LINE__};
+constexpr common::EntryPoint interrupt_after_entry{"_tarvel_probe.interrupt_after", {"seconds"}};
 
-PyObject* probe_interrupt_after(PyObject* module, PyObject* seconds_object)
+PyObject* probe_interrupt_after(PyObject* module, PyObject* argument)
 {
-    return common::guarded_call(timer_site, [&] {
-        const double seconds = PyFloat_AsDouble(seconds_object);
+    return interrupt_after_entry.call(argument, [module](Handle seconds_object) {
+        const double seconds = PyFloat_AsDouble(seconds_object.get());
         if (seconds == -1.0 && PyErr_Occurred()) common::throw_python_error();
         if (!(seconds >= 0.0) || !std::isfinite(seconds)) {
             PyErr_SetString(PyExc_ValueError, "seconds must be finite and not negative");
@@ -215,10 +221,10 @@ PyObject* probe_spin_forever(PyObject*, PyObject*)
 // ---- the module -----------------------------------------------------------------
 
 PyMethodDef probe_methods[] = {
-    {"round2",          probe_round2,          METH_O, nullptr},
-    {"round2_floats",   probe_round2_floats,   METH_O, nullptr},
-    {"interrupt_after", probe_interrupt_after, METH_O, nullptr},
-    {"native_throw",    probe_native_throw,    METH_O, nullptr},
+    {"round2",          probe_round2,          METH_O,      round2_entry.text_signature()},
+    {"round2_floats",   probe_round2_floats,   METH_O,      round2_floats_entry.text_signature()},
+    {"interrupt_after", probe_interrupt_after, METH_O,      interrupt_after_entry.text_signature()},
+    {"native_throw",    probe_native_throw,    METH_O,      native_throw_entry.text_signature()},
     {"spin_forever",    probe_spin_forever,    METH_NOARGS, nullptr},
     {nullptr, nullptr, 0, nullptr}
 };
