@@ -105,14 +105,16 @@ def test_reading_the_settings_runs_the_block_as_the_plain_module_does(plain, tmp
 def test_an_insertion_reads_the_page_as_the_plain_module_does(plain, installer, tmp_path, capsys, manager):  # noqa: F811
     page = tmp_path / "page.html"
     seen = []
-    for module, insert in ((installer, installer.add_code_after_line),
-                           (plain.functions, lambda *args: plain.functions.add_code_after_line(*args, printed))):
+    for module in (installer, plain.functions):
         printed = []
         page.write_text("head\nANCHOR\ntail\n")
         log = []
         with pytest.MonkeyPatch.context() as mp:
             mp.setattr(module, "open", replaced_open(MANAGERS[manager], log), raising=False)
-            returned = insert(str(page), "CODE", "ANCHOR")
-        shown = printed or capsys.readouterr().out.splitlines()
-        seen.append((returned, shown, log, page.read_text()))
+            if module is installer:
+                returned = installer.add_code_after_line(str(page), "CODE", "ANCHOR")
+                printed = capsys.readouterr().out.splitlines()
+            else:
+                returned = module.add_code_after_line(str(page), "CODE", "ANCHOR", printed)
+        seen.append((returned, printed, log, page.read_text()))
     assert seen[0] == seen[1]
