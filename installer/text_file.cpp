@@ -12,7 +12,7 @@
 //         try:
 //             write_the_copy()
 //             keep_the_metadata()
-//             swap()
+//             os.replace(temporary, target)    # the swap
 //         except BaseException as error:
 //             discard_the_copy()                  # (its errors are ignored)
 //             if not gives_way(error): raise naming_file_path(error)
@@ -52,10 +52,6 @@
 //                     os.setxattr(temporary, name, os.getxattr(target, name))
 //         os.chmod(temporary, original.st_mode & 0o7777)
 //
-//     def swap():
-//         if sys.platform == 'win32': replace_file(target, temporary)
-//         else: os.replace(temporary, target)
-//
 //     def discard_the_copy():
 //         if the descriptor was not closed: os.close(descriptor)     # (ignored)
 //         if the copy was opened: file.close()                       # (ignored)
@@ -87,14 +83,6 @@
 //             del error.filename2
 //         return error
 //
-// On Windows, replace_file is ReplaceFileW(target, temporary), which gives
-// the copy the page's attributes, ACL and alternate streams as it takes the
-// page's place. Where it could not move the copy into place, or finds no
-// page there, os.replace(temporary, target) finishes the swap; where it
-// could not take the page away (another program holds it open without
-// delete sharing) it raises PermissionError; its other errors are OSErrors
-// of their Windows error code.
-//
 // The copy and the swap guard the file against being left cut short; they
 // never make the rewrite fail where writing in place succeeds. So the file
 // is written in place whenever the copy cannot be made, kept like the page
@@ -113,7 +101,11 @@
 // temporary file that is still open cannot be removed on Windows: it is
 // closed first. The extended attributes kept are those the process may
 // list: another process's trusted.* are not seen, as they are not by any
-// copy this process makes.
+// copy this process makes. On Windows the swap is still os.replace's
+// MoveFileExW: the page takes the copy's attributes and ACL and loses its
+// alternate streams (ReplaceFileW would keep them, but Wine's, which the
+// Windows suite runs on, keeps none and leaves a file of its own beside a
+// page held open).
 
 #include "installer/text_file.hpp"
 
@@ -123,17 +115,6 @@
 #include "common/files.hpp"
 #include "common/unpacking.hpp"
 #include "installer/names.hpp"
-
-// Windows, told by its header rather than by a macro of it (the Windows
-// macros are kept out of the sources); included last, after every header
-// that could meet its min and max.
-#if __has_include(<windows.h>)
-#define TARVEL_REPLACE_FILE_W 1
-#include <memory>
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-#endif
 
 namespace installer {
 namespace {
@@ -376,66 +357,7 @@ void keep_the_metadata(Copy& copy)
     call_method(copy.os, names::chmod, copy.temporary, permission_bits);
 }
 
-#ifdef TARVEL_REPLACE_FILE_W
-// ReplaceFileW's error codes (winerror.h), by number: their names are macros.
-constexpr DWORD file_not_found = 2;
-constexpr DWORD unable_to_remove_replaced = 1175;
-constexpr DWORD unable_to_move_replacement = 1176;
-constexpr DWORD unable_to_move_replacement_2 = 1177;
-
-struct WideFree {
-    void operator()(wchar_t* text) const noexcept { PyMem_Free(text); }
-};
-using WideText = std::unique_ptr<wchar_t, WideFree>;
-
-// A path (str, bytes or path-like) as the wide text Windows takes.
-WideText wide_path(Handle path)
-{
-    PyObject* decoded = nullptr;
-    if (PyUnicode_FSDecoder(path, &decoded) == 0) common::throw_python_error();
-    Ref text = Ref::steal(decoded);
-    WideText wide(PyUnicode_AsWideCharString(text.get(), nullptr));
-    if (!wide) common::throw_python_error();
-    return wide;
-}
-
-// ReplaceFileW: the copy takes the page's place with the page's attributes,
-// ACL and alternate streams, which os.replace would leave behind.
-void replace_file(Copy& copy)
-{
-    WideText target = wide_path(copy.target);
-    WideText temporary = wide_path(copy.temporary);
-    BOOL replaced;
-    DWORD code;
-    Py_BEGIN_ALLOW_THREADS
-    replaced = ReplaceFileW(target.get(), temporary.get(), nullptr, 0, nullptr, nullptr);
-    code = replaced ? 0 : GetLastError();
-    Py_END_ALLOW_THREADS
-    if (replaced) return;
-    // The copy was not moved into place, or no page was there: the page is
-    // then either untouched or gone, and the plain swap puts the copy there.
-    if (code == unable_to_move_replacement || code == unable_to_move_replacement_2 || code == file_not_found) {
-        call_method(copy.os, names::replace, copy.temporary, copy.target);
-        return;
-    }
-    // The page could not be taken away (another program holds it open
-    // without delete sharing): a refusal, which the interpreter's table of
-    // Windows codes would not make a PermissionError.
-    PyObject* type = code == unable_to_remove_replaced ? PyExc_PermissionError : PyExc_OSError;
-    PyErr_SetExcFromWindowsErrWithFilenameObjects(type, static_cast<int>(code), copy.temporary.get(),
-                                                  copy.target.get());
-    common::throw_python_error();
-}
-#endif
-
-void swap(Copy& copy)
-{
-#ifdef TARVEL_REPLACE_FILE_W
-    replace_file(copy);
-#else
-    call_method(copy.os, names::replace, copy.temporary, copy.target);
-#endif
-}
+void swap(Copy& copy) { call_method(copy.os, names::replace, copy.temporary, copy.target); }
 
 // Leaves no copy behind, whatever the error that stopped the rewrite, which
 // stays the one reported (the pending one is kept aside meanwhile). A

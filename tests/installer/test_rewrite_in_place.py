@@ -112,7 +112,7 @@ def fail(step, error):
             monkeypatch.setattr(installer, "os", SwapFailing(error(None)), raising=False)
         elif step in ("listxattr", "setxattr"):
             if not hasattr(os, "listxattr"):
-                pytest.skip("extended attributes are kept on Linux (Windows keeps its own by ReplaceFileW)")
+                pytest.skip("extended attributes are kept on Linux")
             os.setxattr(path, "user.kept", b"1")  # one to copy
             monkeypatch.setattr(installer, "os", XattrFailing(step, error(str(path))), raising=False)
         elif step == "write the copy":

@@ -1,8 +1,7 @@
 """The rewrite through a temporary copy keeps what writing in place keeps:
 on Linux the page's extended attributes in every namespace the process can
 list (user.*, security.*, trusted.*, the ACLs in system.*) and no others;
-where one cannot be given to the copy the page is written in place. On
-Windows the swap is ReplaceFileW's, which keeps the page's attributes."""
+where one cannot be given to the copy the page is written in place."""
 
 import os
 import shutil
@@ -138,22 +137,3 @@ def test_an_attribute_the_process_may_not_give_the_copy_makes_it_write_in_place(
     assert attributes(page) == before
     assert sorted(os.listdir(tmp_path)) == ["page.txt", "unpack"], "no temporary copy is left"
 
-
-@pytest.mark.skipif(os.name != "nt", reason="file attributes and ReplaceFileW are Windows'")
-def test_the_swap_keeps_the_page_s_windows_attributes(installer, tmp_path):
-    import ctypes
-
-    kernel32 = ctypes.WinDLL("kernel32", use_last_error=True)
-    hidden, archive = 0x2, 0x20
-    page = tmp_path / "page.txt"
-    page.write_text(BEFORE)
-    assert kernel32.SetFileAttributesW(str(page), hidden), ctypes.get_last_error()
-    if not kernel32.GetFileAttributesW(str(page)) & hidden:
-        pytest.skip("this file system keeps no hidden attribute")
-
-    installer.add_code_after_line(str(page), T, "A")
-
-    assert page.read_text() == AFTER
-    # os.replace would have given the page the copy's attributes (archive only).
-    assert kernel32.GetFileAttributesW(str(page)) & (hidden | archive) & hidden
-    assert os.listdir(tmp_path) == ["page.txt"]

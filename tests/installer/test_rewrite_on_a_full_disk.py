@@ -153,8 +153,6 @@ class RefusedSwap:
 
 def refused_swap(path, monkeypatch, installer):
     monkeypatch.setattr(installer, "os", RefusedSwap(), raising=False)
-    if os.name == "nt":  # the swap there is ReplaceFileW's: refuse it by holding the page without delete sharing
-        pytest.skip("the swap on Windows is not os.replace")
 
 
 WAYS_IN_PLACE = {"a page with a second name": second_name, "no room for a copy": no_room_for_a_copy,
@@ -187,7 +185,7 @@ def test_a_failed_write_in_place_puts_the_old_bytes_back_and_reports_its_error(
     reference.add_code_after_line(str(path), T, "A", plain_printed)
     monkeypatch.undo()
     assert plain_printed == [printed.rstrip("\n")]
-    assert path.read_bytes() == b"head\n"
+    assert path.read_bytes() == b"head" + os.linesep.encode()
 
 
 def test_when_the_old_bytes_cannot_be_put_back_that_error_is_reported_after_the_write_s(
