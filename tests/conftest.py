@@ -5,14 +5,9 @@ import faulthandler
 import importlib
 import importlib.util
 import os
-import secrets
-import select
-import shutil
 import subprocess
 import sys
-import tempfile
 import textwrap
-import time
 from pathlib import Path
 
 import pytest
@@ -87,8 +82,10 @@ def _files_under_test():
 
 
 # pyautogui needs an X display when it is imported, and the statistics
-# window one to open on. Without DISPLAY on Linux the run starts an Xvfb of
-# its own, as tools/with_display does, and stops it at the end.
+# window one to open on. Without DISPLAY on Linux the run starts a private
+# Xvfb through tools/with_display, the checkout's one display starter, and
+# stops it at the end.
+WITH_DISPLAY = ROOT / "tools" / "with_display"
 _private_display = None
 
 
@@ -136,61 +133,39 @@ def pytest_configure(config):
         _start_wine_desktop()
     if os.environ.get("DISPLAY") or not sys.platform.startswith("linux"):
         return
-    xvfb, xauth = shutil.which("Xvfb"), shutil.which("xauth")
-    if not (xvfb and xauth):
-        pytest.exit("There is no X display and no Xvfb to start one: install the Debian packages xvfb and xauth "
-                    "(make test does), or set DISPLAY to an X server.", returncode=4)
-    _private_display = _start_xvfb(xvfb, xauth)
+    _private_display = _start_display()
 
 
 def pytest_unconfigure(config):
     global _private_display
     if _private_display:
-        server, folder = _private_display
-        _private_display = None
-        server.terminate()
+        holder, _private_display = _private_display, None
+        holder.stdin.close()  # the shell's read ends, and tools/with_display stops its Xvfb
         try:
-            server.wait(timeout=30)
+            holder.wait(timeout=60)
         except subprocess.TimeoutExpired:
-            server.kill()
-            server.wait()
-        shutil.rmtree(folder, ignore_errors=True)
+            holder.kill()
+            holder.wait()
 
 
-def _start_xvfb(xvfb, xauth):
-    """Starts Xvfb on a display number it chooses itself (-displayfd, so that
-    runs started at once cannot take the same one), with a cookie of its own,
-    and points DISPLAY and XAUTHORITY at it. Returns (server, folder)."""
-    folder = Path(tempfile.mkdtemp(prefix="tarvel-display-"))
-    cookie = secrets.token_hex(16)
-    (folder / "server").touch()
-    (folder / "client").touch()
-    # The server loads every cookie of its file, whatever display it names:
-    # the cookie goes in before the server has chosen its number.
-    subprocess.run([xauth, "-q", "-f", str(folder / "server"), "add", ":0", ".", cookie], check=True)
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                               "-auth", str(folder / "server")],
-                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    answer = b""
-    deadline = time.monotonic() + 60
-    with os.fdopen(read_end, "rb", buffering=0) as chosen:
-        while not answer.endswith(b"\n") and select.select([chosen], [], [], max(0, deadline - time.monotonic()))[0]:
-            chunk = chosen.read(16)
-            if not chunk:  # the server exited
-                break
-            answer += chunk
-    number = answer.strip().decode()
-    if not number.isdigit():
-        server.kill()
-        server.wait()
-        shutil.rmtree(folder, ignore_errors=True)
-        pytest.exit("Xvfb did not start: run the tests under tools/with_display to see why.", returncode=4)
-    subprocess.run([xauth, "-q", "-f", str(folder / "client"), "add", f":{number}", ".", cookie], check=True)
-    os.environ["DISPLAY"] = f":{number}"
-    os.environ["XAUTHORITY"] = str(folder / "client")
-    return server, folder
+def _start_display():
+    """Runs tools/with_display around a shell that writes the display it was
+    given and then waits for its input to end, and points DISPLAY and
+    XAUTHORITY at that display. Returns the running script, which stops its
+    Xvfb once the run closes the shell's input (or ends, which closes it too)."""
+    holder = subprocess.Popen(
+        [str(WITH_DISPLAY), "sh", "-c", 'printf "%s\\n%s\\n" "$DISPLAY" "$XAUTHORITY"; read -r _'],
+        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    with holder.stdout:
+        display, authority = holder.stdout.readline().strip(), holder.stdout.readline().strip()
+    if not (display and authority):
+        # The script said why on stderr, and ends when its input closes.
+        holder.stdin.close()
+        holder.wait()
+        pytest.exit("tools/with_display gave the run no X display (above: why)", returncode=4)
+    os.environ["DISPLAY"] = display
+    os.environ["XAUTHORITY"] = authority
+    return holder
 
 
 def module_path():

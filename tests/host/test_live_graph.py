@@ -49,7 +49,7 @@ def in_view(graph, item):
 
 
 @pytest.fixture
-def graph(display):
+def graph():
     Live_Graph.configure(auto_close_after=None, png_path=None)
     assert not Path(ICON).exists()
     window = Live_Graph.LiveGraph("Live Stats", "Tarvel", ICON, 100)
@@ -95,7 +95,7 @@ def test_the_window_shows_the_balance_curve_title_and_stake(graph):
     assert "Pause: 04:59" in canvas_texts(graph) and "Tarvel" not in canvas_texts(graph)
 
 
-def test_the_window_draws_the_goal_and_the_stop_loss_floor_in_the_run_s_currency(display):
+def test_the_window_draws_the_goal_and_the_stop_loss_floor_in_the_run_s_currency():
     Live_Graph.configure(auto_close_after=None, png_path=None, goal=20, stop_loss=30, currency="USD")
     try:
         window = Live_Graph.LiveGraph("Live Stats", "Tarvel", ICON, 100)
@@ -159,7 +159,7 @@ def test_unequal_series_are_refused(graph):
         graph.update_graph("Tarvel", [0, 1, 2], [100, 101], 2)
 
 
-def test_run_closes_by_itself_and_leaves_a_png_of_the_chart(display, tmp_path):
+def test_run_closes_by_itself_and_leaves_a_png_of_the_chart(tmp_path):
     png = tmp_path / "chart.png"
     Live_Graph.configure(auto_close_after=0.3, png_path=png)
     try:
