@@ -53,7 +53,7 @@ def restart_program():
     return program
 
 
-def test_the_interpreter_after_a_restart_is_refused_and_the_first_ones_objects_stay_untouched(tmp_path):
+def test_the_interpreter_after_a_restart_is_refused_and_the_first_ones_objects_stay_untouched(tmp_path, installer):
     page = Path(shutil.copytree(HOST_PAGE, tmp_path / "ui"))
     note = tmp_path / "note.txt"
     note.write_text("A\nb\nc\nd\n")
@@ -76,4 +76,4 @@ def test_the_interpreter_after_a_restart_is_refused_and_the_first_ones_objects_s
     ], done.stdout
     assert note.read_text() == "A\nfirst\nb\nc\nd\n"
     patched = (page / "index.html").read_text()
-    assert patched.count('<option value="Tarvel">Tarvel</option>') == 1, "the first import patched the page once"
+    assert patched.count(installer.code1) == 1, "the first import patched the page once"

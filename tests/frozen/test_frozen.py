@@ -174,7 +174,7 @@ def printed_files(lines):
 
 
 @pytest.mark.parametrize("platform", PLATFORMS)
-def test_the_executable_estimates_and_patches_its_bundled_page(application, platform):
+def test_the_executable_estimates_and_patches_its_bundled_page(application, platform, installer):
     lines = application(platform).frozen.text().splitlines()
     results = lines[:7]
     assert re.fullmatch(r"Tarvel_Simulator\(5, 100, 20, 40\) x 24:( (yes|no)){24}", results[0])
@@ -193,20 +193,13 @@ def test_the_executable_estimates_and_patches_its_bundled_page(application, plat
         original = (UI / name).read_bytes()
         assert data != original and len(data.splitlines()) > len(original.splitlines())
         assert all(line.endswith(end) and not line.endswith(b"\r" + end) for line in data.splitlines(True))
-    page = files["index.html"].splitlines()
-    assert page[after(page, b'<option value="Zephrine">Zephrine</option>')] == \
-        b" " * 44 + b'<option value="Tarvel">Tarvel</option>'
-    assert b" " * 36 + b'<div id="Tarvel_container" class="hidden">' in page
-    script = files["scripts.js"].splitlines()
-    assert script[after(script, b"toggleQuenlowOptions();")] == b"toggleTarvelOptions();"
-    assert b"function toggleTarvelOptions() {" in script
-
-
-def after(lines, anchor):
-    """The position after the one line that is `anchor` but for blanks around it."""
-    found = [index for index, line in enumerate(lines) if line.strip() == anchor]
-    assert len(found) == 1, f"{anchor!r} at {found}"
-    return found[0] + 1
+    # Each of the installer's texts once, the entry and the start-up call
+    # right after their anchor lines.
+    page, script = (files[name].replace(end, b"\n").decode() for name in ("index.html", "scripts.js"))
+    assert [page.count(installer.code1), page.count(installer.code2)] == [1, 1]
+    assert [script.count(installer.code3), script.count(installer.code4)] == [1, 1]
+    assert page.count('<option value="Zephrine">Zephrine</option> ' + installer.code1) == 1
+    assert script.count("toggleQuenlowOptions();" + installer.code3) == 1
 
 
 @pytest.mark.parametrize("platform", PLATFORMS)

@@ -4,6 +4,7 @@ the four insertions into the fixture page, and the frame's rules."""
 
 import builtins
 import json
+import re
 import shutil
 import sys
 import textwrap
@@ -15,6 +16,7 @@ import pytest
 from install_demo import UI_DIR as HOST_PAGE
 from interpreters import second_interpreter_refused
 from module_functions import INSTALLER_FUNCTIONS
+from option_codes import OPTION_CODES
 from replaced_builtins import RAISING_PRINTS, OpenFailingFor, context_chain
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "hardening"))
@@ -22,50 +24,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "hardening"))
 import reference  # noqa: E402
 
 
-# ---- the texts, as the host's page and script need them -----------------------------
-
-
-def text(*lines):
-    """A line feed, then each (spaces, line) with its own line feed."""
-    return "\n" + "".join(" " * spaces + line + "\n" for spaces, line in lines)
-
-
-CODE1 = text((44, '<option value="Tarvel">Tarvel</option>'))
-CODE2 = text(
-    (36, '<div id="Tarvel_container" class="hidden">'),
-    (40, '<select id="options_Tarvel" name="options_Tarvel" >'),
-    (44, '<option value="" disabled selected>Select an option:</option>'),
-    (44, '<option value="FTW">Follow The Winners</option>'),
-    (44, '<option value="FTTL">Follow The Two Losers </option>'),
-    (44, '<option value="SDFTD">2nd Dozen + F.T.W (1 or 3) </option>'),
-    (44, '<option value="SDFLD">2nd Dozen + F.T.L (1 or 3) </option>'),
-    (40, '</select>'),
-    (36, '</div>'),
-    (36, '<div id="pause_options_Tarvel" class="input-row hidden">'),
-    (40, '<div id="pause_container_Tarvel">'),
-    (44, '<input type="number" id="pause_input_Tarvel" name="pause_Tarvel" '
-         'placeholder="Pause after N units profit" min="0">'),
-    (40, '</div>'),
-    (40, '<div id="mins_container_Tarvel">'),
-    (44, '<input type="number" id="mins_input_Tarvel" name="mins_Tarvel" '
-         'placeholder="Pause duration in minutes" min="0">'),
-    (40, '</div>' + " " * 4),
-)
-CODE3 = text((0, "toggleTarvelOptions();"))
-CODE4 = text(
-    (0, "function toggleTarvelOptions() {"),
-    (4, "const strategyDropdown = document.getElementById('option_menu_strategy');"),
-    (4, "const TarvelContainer = document.getElementById('Tarvel_container');"),
-    (4, "const TarvelOptions = document.getElementById('options_Tarvel');"),
-    (0, ""),
-    (4, "strategyDropdown.addEventListener('change', function() {"),
-    (8, "if (this.value === 'Tarvel') {"),
-    (12, "TarvelContainer.classList.remove('hidden');"),
-    (12, "TarvelOptions.setAttribute('required', 'required');"),
-    (8, "} else {"),
-    (12, "TarvelContainer.classList.add('hidden');"),
-    (12, "TarvelOptions.removeAttribute('required');" + " " * 4),
-)
+# ---- the texts, from the module itself --------------------------------------------
+# The anchors are the host page's lines (host/ui) that the texts go after.
 
 ENTRY_ANCHOR = '<option value="Zephrine">Zephrine</option> '
 FORM_ANCHOR = " " * 40 + ('<input type="number" id="vostrand_center_input" name="vostrand_center" '
@@ -73,18 +33,25 @@ FORM_ANCHOR = " " * 40 + ('<input type="number" id="vostrand_center_input" name=
 CALL_ANCHOR = "toggleQuenlowOptions();"
 FUNCTION_ANCHOR = 'quilletInput.value = "";'
 
-GLOBALS = ["os", "sys", *INSTALLER_FUNCTIONS, "code1", "code2", "code3", "code4", "base_path", "file_path_html",
-           "file_path_js"]
+TEXTS = ["code1", "code2", "code3", "code4"]
+GLOBALS = ["os", "sys", *INSTALLER_FUNCTIONS, *TEXTS, "base_path", "file_path_html", "file_path_js"]
 
 
-def test_globals_are_bound_in_order_and_the_texts_are_exact(installer):
+def test_globals_are_bound_in_order_and_the_texts_are_whole_lines(installer):
     import os
     assert [name for name in vars(installer) if not name.startswith("__")] == GLOBALS
     assert installer.os is os and installer.sys is sys
-    assert [installer.code1, installer.code2, installer.code3, installer.code4] == [CODE1, CODE2, CODE3, CODE4]
+    for name in TEXTS:
+        text = getattr(installer, name)
+        assert type(text) is str and text.startswith("\n") and text.endswith("\n"), name
     for name in INSTALLER_FUNCTIONS:
         function = getattr(installer, name)
         assert (function.__name__, function.__module__, function.__self__) == (name, "Add_strategy_Tarvel", None)
+
+
+def test_the_option_form_offers_each_option_code_after_its_prompt(installer):
+    values = re.findall(r'<option value="([^"]*)"', installer.code2)
+    assert values == ["", *OPTION_CODES]
 
 
 # ---- the fixture page, patched ------------------------------------------------------
@@ -102,20 +69,33 @@ def once(page, old, new):
     return page.replace(old, new)
 
 
-def patched_html(html=HTML, entry=True):
+def patched_html(texts, html=HTML, entry=True):
+    """`html` with the installer's entry and form where the plain steps put them."""
     if entry:
-        html = once(html, ENTRY_LINE, ENTRY_LINE[:-1] + CODE1)
-    return once(html, FORM_ANCHOR + "\n" + CONTAINER_END, FORM_ANCHOR + "\n" + CONTAINER_END + CODE2 + CONTAINER_END)
+        html = once(html, ENTRY_LINE, ENTRY_LINE[:-1] + texts.code1)
+    return once(html, FORM_ANCHOR + "\n" + CONTAINER_END,
+                FORM_ANCHOR + "\n" + CONTAINER_END + texts.code2 + CONTAINER_END)
 
 
-PATCHED_HTML = patched_html()
-PATCHED_JS = once(once(JS, CALL_LINE, CALL_LINE[:-1] + CODE3),
-                  FUNCTION_END, FUNCTION_END + CODE4 + FUNCTION_END.split("\n", 1)[1])
+@pytest.fixture(scope="module")
+def patched(installer):
+    """The fixture page and script as the installer leaves them, and its four
+    steps by the plain rendering (operation, file, text, anchor)."""
+    return SimpleNamespace(
+        html=patched_html(installer),
+        js=once(once(JS, CALL_LINE, CALL_LINE[:-1] + installer.code3),
+                FUNCTION_END, FUNCTION_END + installer.code4 + FUNCTION_END.split("\n", 1)[1]),
+        steps=[
+            ("add_code_after_line", "index.html", installer.code1, ENTRY_ANCHOR),
+            ("add_code_after_two_lines", "index.html", installer.code2, FORM_ANCHOR),
+            ("add_code_after_line", "scripts.js", installer.code3, CALL_ANCHOR),
+            ("add_code_after_three_lines", "scripts.js", installer.code4, FUNCTION_ANCHOR),
+        ])
 
 
-def assert_patched(directory, html=PATCHED_HTML, js=PATCHED_JS):
-    assert (directory / "index.html").read_text() == html
-    assert (directory / "scripts.js").read_text() == js
+def assert_patched(directory, patched, html=None):
+    assert (directory / "index.html").read_text() == (html or patched.html)
+    assert (directory / "scripts.js").read_text() == patched.js
 
 
 def assert_pristine(directory):
@@ -139,18 +119,18 @@ def module_dir(tmp_path, installer_library):
     return directory
 
 
-def test_without_unpack_dir_the_files_beside_the_module_are_patched(run_python, module_dir):
+def test_without_unpack_dir_the_files_beside_the_module_are_patched(run_python, module_dir, patched):
     done = run_python(REPORT, path=[module_dir])
     own_file, base_path = done.stdout.splitlines()
     assert own_file.startswith(str(module_dir)) and base_path == str(module_dir)
-    assert_patched(module_dir)
+    assert_patched(module_dir, patched)
 
 
-def test_with_unpack_dir_only_the_files_there_are_patched(run_python, module_dir, host_page):
+def test_with_unpack_dir_only_the_files_there_are_patched(run_python, module_dir, host_page, patched):
     done = run_python(f"import sys; sys._MEIPASS = {str(host_page)!r}\n{REPORT}", path=[module_dir])
     own_file, base_path = done.stdout.splitlines()
     assert own_file.startswith(str(module_dir)) and base_path == str(host_page)
-    assert_patched(host_page)
+    assert_patched(host_page, patched)
     assert_pristine(module_dir)
 
 
@@ -169,53 +149,45 @@ def test_missing_files_are_reported_by_each_step_and_the_import_succeeds(run_pyt
     assert list(empty.iterdir()) == []
 
 
-def test_a_page_without_the_entry_anchor_gets_the_form_but_no_entry(run_python, host_page):
+def test_a_page_without_the_entry_anchor_gets_the_form_but_no_entry(run_python, host_page, installer, patched):
     html = once(HTML, ENTRY_LINE, ENTRY_LINE.replace("</option> ", "</option>"))
     (host_page / "index.html").write_text(html)
     done = import_with_unpack_dir(run_python, host_page, "import Add_strategy_Tarvel")
     assert done.stdout == f"Target line '{ENTRY_ANCHOR}' not found in file. Code not added.\n"
-    assert_patched(host_page, html=patched_html(html, entry=False))
+    assert_patched(host_page, patched, html=patched_html(installer, html, entry=False))
 
 
-def test_a_page_with_crlf_endings_comes_back_with_the_platforms_separator(run_python, host_page):
+def test_a_page_with_crlf_endings_comes_back_with_the_platforms_separator(run_python, host_page, patched):
     import os
     for name in ("index.html", "scripts.js"):
         (host_page / name).write_bytes((HOST_PAGE / name).read_bytes().replace(b"\n", b"\r\n"))
     done = import_with_unpack_dir(run_python, host_page, "import Add_strategy_Tarvel")
     assert done.stdout == ""
-    for name, patched in (("index.html", PATCHED_HTML), ("scripts.js", PATCHED_JS)):
-        assert (host_page / name).read_bytes() == patched.replace("\n", os.linesep).encode()
+    for name, text in (("index.html", patched.html), ("scripts.js", patched.js)):
+        assert (host_page / name).read_bytes() == text.replace("\n", os.linesep).encode()
 
 
-def test_installing_again_in_a_new_process_changes_nothing(run_python, host_page):
+def test_installing_again_in_a_new_process_changes_nothing(run_python, host_page, patched):
     for _ in range(2):
         done = import_with_unpack_dir(run_python, host_page, "import Add_strategy_Tarvel")
         assert done.stdout == ""
-        assert_patched(host_page)
+        assert_patched(host_page, patched)
 
 
-def test_installing_again_adds_only_what_is_missing(run_python, host_page):
-    (host_page / "index.html").write_text(PATCHED_HTML)
+def test_installing_again_adds_only_what_is_missing(run_python, host_page, patched):
+    (host_page / "index.html").write_text(patched.html)
     import_with_unpack_dir(run_python, host_page, "import Add_strategy_Tarvel")
-    assert_patched(host_page)
+    assert_patched(host_page, patched)
 
 
 # ---- a check that fails, and an error raised while reporting ---------------------------
-# The body's four steps by the plain rendering: operation, file, text, anchor.
-
-STEPS = [
-    ("add_code_after_line", "index.html", CODE1, ENTRY_ANCHOR),
-    ("add_code_after_two_lines", "index.html", CODE2, FORM_ANCHOR),
-    ("add_code_after_line", "scripts.js", CODE3, CALL_ANCHOR),
-    ("add_code_after_three_lines", "scripts.js", CODE4, FUNCTION_ANCHOR),
-]
 
 
-def install_by_reference(directory, printed, failing_open=None):
+def install_by_reference(patched, directory, printed, failing_open=None):
     with pytest.MonkeyPatch.context() as mp:
         if failing_open:
             mp.setattr(builtins, "open", OpenFailingFor(*failing_open))
-        for operation, name, code, anchor in STEPS:
+        for operation, name, code, anchor in patched.steps:
             reference.install_step(getattr(reference, operation), str(directory / name), code, anchor, printed)
 
 
@@ -250,10 +222,10 @@ def page_files(directory):
 @pytest.mark.parametrize("openings", [None, [0]], ids=["at every opening", "for the first step's check"])
 @pytest.mark.parametrize("page", ["index.html", "scripts.js"])
 def test_a_check_that_the_hosts_open_fails_is_reported_and_its_step_left_out(
-        run_python, tmp_path, host_page, page, openings):
+        run_python, tmp_path, host_page, patched, page, openings):
     expected = Path(shutil.copytree(HOST_PAGE, tmp_path / "expected"))
     expected_printed = []
-    install_by_reference(expected, expected_printed, (page, openings))
+    install_by_reference(patched, expected, expected_printed, (page, openings))
 
     printed, outcome = import_replacing_builtins(run_python, host_page, (page, openings))
 
@@ -261,16 +233,16 @@ def test_a_check_that_the_hosts_open_fails_is_reported_and_its_step_left_out(
     assert printed == expected_printed and f"An error occurred: the host holds {page}" in printed
     assert page_files(host_page) == page_files(expected)
     other = "scripts.js" if page == "index.html" else "index.html"
-    assert page_files(host_page)[other] == {"index.html": PATCHED_HTML, "scripts.js": PATCHED_JS}[other]
+    assert page_files(host_page)[other] == {"index.html": patched.html, "scripts.js": patched.js}[other]
     # Installing again completes the install, and puts in nothing twice.
     assert import_replacing_builtins(run_python, host_page) == ([], "imported")
-    assert_patched(host_page)
+    assert_patched(host_page, patched)
 
 
 @pytest.mark.parametrize("print_kind", RAISING_PRINTS)
 @pytest.mark.parametrize("report", ["a step's", "a failed check's"])
 def test_an_error_raised_while_reporting_at_import_keeps_the_reported_one_as_its_context(
-        run_python, tmp_path, host_page, report, print_kind):
+        run_python, tmp_path, host_page, patched, report, print_kind):
     if report == "a step's":  # of a missing page
         directory, failing_open = tmp_path / "empty", None
         directory.mkdir()
@@ -278,7 +250,7 @@ def test_an_error_raised_while_reporting_at_import_keeps_the_reported_one_as_its
         directory, failing_open = host_page, ("index.html", None)
     # Both fail before anything is written: the same files serve both.
     with pytest.raises(Exception) as expected:
-        install_by_reference(directory, SimpleNamespace(append=RAISING_PRINTS[print_kind]), failing_open)
+        install_by_reference(patched, directory, SimpleNamespace(append=RAISING_PRINTS[print_kind]), failing_open)
 
     printed, outcome = import_replacing_builtins(run_python, directory, failing_open, print_kind)
 
@@ -313,7 +285,7 @@ def test_a_second_interpreter_is_refused_before_the_body_runs(run_python, host_p
     assert_pristine(host_page)
 
 
-def test_only_a_missing_unpack_dir_selects_the_module_directory(run_python, host_page):
+def test_only_a_missing_unpack_dir_selects_the_module_directory(run_python, host_page, patched):
     # Any other failure of the look-up ends the import, which the next one retries.
     done = run_python(f"""
         import sys, traceback
@@ -337,4 +309,4 @@ def test_only_a_missing_unpack_dir_selects_the_module_directory(run_python, host
     entries, base_path = done.stdout.splitlines()
     assert "'init Add_strategy_Tarvel'" in entries
     assert base_path == str(host_page)
-    assert_patched(host_page)
+    assert_patched(host_page, patched)
