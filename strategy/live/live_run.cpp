@@ -209,10 +209,22 @@ Ref dozen_of_result(const RunState& run)
     return common::call(global(names::get_dozen), run.result);
 }
 
+// results.append(get_dozen(result)): a history that is no list has its
+// append read before get_dozen runs, as the interpreted call reads it.
+void append_dozen(RunState& run)
+{
+    if (PyList_CheckExact(run.results.get())) {
+        common::append_to(run.results, dozen_of_result(run));
+        return;
+    }
+    Ref append = common::get_attribute(run.results, common::names::append);
+    common::call(append, dozen_of_result(run));
+}
+
 void settle(RunState& run)
 {
     ++run.spins_counted;
-    common::append_to(run.results, dozen_of_result(run));
+    append_dozen(run);
     if (check_status(PySequence_Contains(run.dozens.get(), dozen_of_result(run).get())) != 0) {
         run.balance = rules::balance_after_win<Objects>(run.balance, run.bet_amount);
     }

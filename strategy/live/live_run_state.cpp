@@ -49,12 +49,15 @@ void publish(Handle window, Handle title, Handle spins, Handle balances, Handle 
     common::call_method(window, names::keep_alive);
 }
 
-// The window is reached before the stake is rounded, as
-// live_graph.update_graph(..., round(bet_amount, 2)) reaches it.
+// The window and its update_graph are read before the stake is rounded, as
+// live_graph.update_graph(..., round(bet_amount, 2)) reads them: a replaced
+// round runs after the method is found.
 void publish_progress(const RunState& run)
 {
     Handle window = statistics_window(run);
-    publish(window, names::str_Tarvel, run.spins, run.balances, Objects::round2(run.bet_amount));
+    Ref update = common::get_attribute(window, names::update_graph);
+    common::call(update, names::str_Tarvel, run.spins, run.balances, Objects::round2(run.bet_amount));
+    common::call_method(window, names::keep_alive);
 }
 
 }  // namespace tarvel::live

@@ -46,13 +46,18 @@ using common::not_equal;
 
 constexpr long quiet_ticks = 300;  // no keep-alive click up to this tick
 
+// Kestrune.<operation>, read before the call's arguments are made, as the
+// interpreted call reads its callee first: an argument that runs code (a
+// replaced min, a screen size's own division) comes after the read.
+Ref operation(Name& name) { return common::get_attribute(global(names::Kestrune), name); }
+
 void select_smallest_chip(RunState& run)
 {
     const RunArguments& a = run.args;
     Ref base_units_available = host(names::get_base_units, a.casino, a.table, a.currency);
+    Ref select = operation(names::click_at_base_unit);
     Ref smallest = common::call(common::builtin(common::names::str_min), base_units_available);
-    host(names::click_at_base_unit, a.casino, a.table, a.currency, smallest, run.balance, a.initial_balance,
-         a.version);
+    common::call(select, a.casino, a.table, a.currency, smallest, run.balance, a.initial_balance, a.version);
 }
 
 // The answer is tested for truth where each branch tests it: once when it
@@ -100,8 +105,12 @@ void count_down(RunState& run, bool& click)
         Ref divide = common::builtin(names::divmod);
         Ref seconds_left = amount::subtract(amount::multiply(run.pause_time, sixty), tick);
         auto [minutes, seconds] = common::unpack<2>(common::call(divide, seconds_left, sixty));
+        // publish written out in place: update_graph is read before the
+        // title's __format__ calls run.
         Handle window = statistics_window(run);
-        publish(window, countdown_title(minutes, seconds), run.spins, run.balances, run.bet_amount);
+        Ref update = common::get_attribute(window, names::update_graph);
+        common::call(update, countdown_title(minutes, seconds), run.spins, run.balances, run.bet_amount);
+        common::call_method(window, names::keep_alive);
         wait(0.8);
     }
     if (PyErr_Occurred()) common::throw_python_error();
@@ -122,10 +131,11 @@ void resynchronise(RunState& run)
 
 void click_screen_centre(const RunState& run)
 {
+    Ref click = operation(names::click_at);
     Ref two = common::integer(2);
     Ref x = amount::true_divide(run.screen_width, two);
     Ref y = amount::true_divide(run.screen_height, two);
-    host(names::click_at, x, y);
+    common::call(click, x, y);
 }
 
 }  // namespace

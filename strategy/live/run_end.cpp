@@ -50,12 +50,16 @@ Ref outcome(const RunState& run)
     return Ref::borrow(names::str_Tied.get());
 }
 
-// Kestrune.format_time(int(time.time() - start))
+// end = time.time(); Kestrune.format_time(int(end - start)): format_time is
+// read before int runs, as the interpreted call reads its callee first.
 Ref run_length(const RunState& run)
 {
-    Ref elapsed = amount::subtract(clock_time(), run.start);
-    Ref whole_seconds = common::call(common::builtin(common::names::str_int), elapsed);
-    return host(names::format_time, whole_seconds);
+    Ref end = clock_time();
+    Ref format = common::get_attribute(global(names::Kestrune), names::format_time);
+    Ref whole_number = common::builtin(common::names::str_int);
+    Ref elapsed = amount::subtract(end, run.start);
+    Ref whole_seconds = common::call(whole_number, elapsed);
+    return common::call(format, whole_seconds);
 }
 
 // datetime.now().date().strftime("%d/%m/%Y")

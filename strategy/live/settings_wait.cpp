@@ -30,11 +30,15 @@ Ref joined(Handle first, Handle second)
     return common::call_method(path_module, names::join, first, second);
 }
 
+// os.path.join(os.environ["APPDATA"], "Orvane_Roulette"): os.path.join is
+// read before os.environ, as the interpreted call reads its callee first.
 Ref settings_directory()
 {
+    Ref path_module = common::get_attribute(global(names::os), names::path);
+    Ref join = common::get_attribute(path_module, names::join);
     Ref environment = common::get_attribute(global(names::os), names::str_environ);
     Ref appdata_directory = check(PyObject_GetItem(environment.get(), names::APPDATA.get()));
-    return joined(appdata_directory, names::str_Orvane_Roulette);
+    return common::call(join, appdata_directory, names::str_Orvane_Roulette);
 }
 
 // os.makedirs(directory, exist_ok=True)

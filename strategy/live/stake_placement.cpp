@@ -88,17 +88,18 @@ private:
     Ref iterator_;  // the range called, when it is not counted here
 };
 
+// Kestrune.<operation>, looked up before the call's arguments are made, as
+// the interpreted call looks its callee up first: an argument that runs code
+// (an item read of a list subclass, a replaced round) comes after the look-up.
+Ref operation(Name& name) { return common::get_attribute(global(names::Kestrune), name); }
+
 Ref plan_placement(const RunState& run)
 {
     const RunArguments& a = run.args;
-    return host(names::optimize_bet_placement, a.casino, a.table, a.currency, common::integer(2),
-                amount::round2(run.bet_amount), a.version);
+    Ref plan = operation(names::optimize_bet_placement);
+    return common::call(plan, a.casino, a.table, a.currency, common::integer(2), amount::round2(run.bet_amount),
+                        a.version);
 }
-
-// Kestrune.<operation>, looked up before the call's arguments are made, as
-// the interpreted call looks its callee up first: an argument that runs code
-// (an item read of a list subclass) comes after the look-up.
-Ref operation(Name& name) { return common::get_attribute(global(names::Kestrune), name); }
 
 // Kestrune.click_at_base_unit(casino, table, currency, unit(), balance, initial_balance, version)
 template <class Unit>
@@ -126,8 +127,9 @@ void lay_on_both_dozens(const RunState& run)
 void lay_chip_counts(const RunState& run)
 {
     const RunArguments& a = run.args;
-    Ref unit_counts_dict = host(names::find_best_combination, a.casino, a.table, a.currency,
-                                rules::stake_per_dozen(run.bet_amount), a.version);
+    Ref combine = operation(names::find_best_combination);
+    Ref unit_counts_dict =
+        common::call(combine, a.casino, a.table, a.currency, rules::stake_per_dozen(run.bet_amount), a.version);
     Ref entries = common::call_method(unit_counts_dict, names::items);
     Ref iterator = check(PyObject_GetIter(entries.get()));
     while (Ref entry = Ref::steal(PyIter_Next(iterator.get()))) {

@@ -103,11 +103,11 @@ const Option& option_for(Handle option)
 
 // ---- pairs ---------------------------------------------------------------------
 
-// [found[0], found[1]]
+// [found[0], found[1]], each read by subscript, as a mapping answers it too.
 Ref first_two(Handle found)
 {
-    Ref first = check(PySequence_GetItem(found, 0));
-    Ref second = check(PySequence_GetItem(found, 1));
+    Ref first = common::item(found, 0);
+    Ref second = common::item(found, 1);
     return common::list_of({first, second});
 }
 
@@ -115,7 +115,7 @@ Ref first_two(Handle found)
 Ref fallback(const Option& option, Handle found)
 {
     if (option.keeps_single_dozen && common::length_compares(found, Py_EQ, 1)) {
-        Ref seen = check(PySequence_GetItem(found, 0));
+        Ref seen = common::item(found, 0);
         Ref lowest_other = common::integer(common::equal(seen, common::integer(1)) ? 2 : 1);
         return common::list_of({seen, lowest_other});
     }
@@ -161,11 +161,18 @@ Ref oldest_first(Handle results)
 
 // result = Kestrune.result_check(casino, table, position)
 // results.append(get_dozen(result))
+// A history that is no list has its append read before get_dozen runs, as
+// the interpreted call reads it.
 void read_into(Handle results, Handle casino, Handle table, Handle position)
 {
     Ref result = host(names::result_check, casino, table, position);
-    Ref dozen = common::call(global(names::get_dozen), result);
-    common::append_to(results, dozen);
+    auto dozen = [&] { return common::call(global(names::get_dozen), result); };
+    if (PyList_CheckExact(results.get())) {
+        common::append_to(results, dozen());
+        return;
+    }
+    Ref append = common::get_attribute(results, common::names::append);
+    common::call(append, dozen());
 }
 
 constexpr long first_position = 1, past_last_position = 14;

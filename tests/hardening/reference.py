@@ -107,7 +107,7 @@ def bet_on_dozens(host, casino, table, option, results, first_round):
         return dozens, first_round, results
     if casino == "Stake_us":
         result = host.Kestrune.result_check(casino, table, 1)
-        _append(results, get_dozen(result))
+        results.append(get_dozen(result))
         found = pattern(results)
         if len(found) == 2:
             return [found[0], found[1]], False, results
@@ -115,7 +115,7 @@ def bet_on_dozens(host, casino, table, option, results, first_round):
     for position in range(1, 14):
         host.time.sleep(0.5)
         result = host.Kestrune.result_check(casino, table, position)
-        _append(results, get_dozen(result))
+        results.append(get_dozen(result))
         found = pattern(results)
         if len(found) == 2:
             break
@@ -272,9 +272,14 @@ class _Run:
     def says(self, operation):
         return bool(getattr(self.kestrune, operation)(self.casino, self.table))
 
-    def publish(self, title, spins, balances, stake):
-        self.live_graph.update_graph(title, spins, balances, stake)
-        self.live_graph.keep_alive()
+    def window(self):
+        """live_graph, or the error of reading it unbound: start-up found
+        liveStats false and never made it."""
+        try:
+            return self.live_graph
+        except AttributeError:
+            raise UnboundLocalError(
+                "cannot access local variable 'live_graph' where it is not associated with a value") from None
 
     # -- start-up ---------------------------------------------------------------------
     def start_up(self):
@@ -303,11 +308,12 @@ class _Run:
                 self.host.time.sleep(7)
                 self.kestrune.speak_message()
                 spoken = True
-        self.live_stats = bool(self.liveStats)
-        if self.live_stats:
+        # Every `if liveStats:` tests liveStats anew.
+        if self.liveStats:
             self.live_graph = self.host.Live_Graph.LiveGraph("Live Stats", "Tarvel", "assets/Kestrune_logo.ico",
                                                              self.initial_balance)
-            self.publish("Tarvel", [0], [self.initial_balance], 0)
+            self.window().update_graph("Tarvel", [0], [self.initial_balance], 0)
+            self.window().keep_alive()
 
     # -- the loop -----------------------------------------------------------------------
     def may_play(self):
@@ -323,18 +329,23 @@ class _Run:
         self.dozens, self.first_round, self.results = bet_on_dozens(
             self.host, self.casino, self.table, self.option, self.results, self.first_round)
 
+    def publish_progress(self):
+        # update_graph is read before its arguments are made
+        self.window().update_graph("Tarvel", self.spins, self.balances, round(self.bet_amount, 2))
+        self.window().keep_alive()
+
     def select_and_stake(self):
         self.add_sample()
-        if self.live_stats:
-            self.publish("Tarvel", self.spins, self.balances, round(self.bet_amount, 2))
+        if self.liveStats:
+            self.publish_progress()
         self.select_dozens()
         self.host.print(self.results)
         if self.first_round:
             return
         if self.pause_now:
             self.take_pause()
-            if self.first_round:
-                return
+        if self.first_round:        # asked again, paused or not
+            return
         if _cannot_move(self.balance, self.bet_amount):
             raise ValueError(f"base_unit {self.base_unit!r} gives a stake per spin of {self.bet_amount!r}, too small "
                              f"to move a balance near initial_balance {self.initial_balance!r}")
@@ -343,7 +354,7 @@ class _Run:
 
     def settle(self):
         self.spin += 1
-        _append(self.results, get_dozen(self.result))
+        self.results.append(get_dozen(self.result))
         if get_dozen(self.result) in self.dozens:
             self.balance = round(self.balance + 3 * self.bet_amount / 2, 2)
         if self.pause != 0:
@@ -401,8 +412,9 @@ class _Run:
     def take_pause(self):
         click = True
         base_units_available = self.kestrune.get_base_units(self.casino, self.table, self.currency)
-        self.select_chip_smallest(min(base_units_available))
-        if self.live_stats:
+        self.kestrune.click_at_base_unit(self.casino, self.table, self.currency, min(base_units_available),
+                                         self.balance, self.initial_balance, self.version)
+        if self.liveStats:
             for tick in range(self.pause_time * 60):
                 if self.casino != "Stake_us" and self.table != "Instant Roulette":
                     light = self.kestrune.is_light(self.casino, self.table)   # tested where each branch tests it
@@ -415,9 +427,12 @@ class _Run:
                     elif not light:
                         click = True
                 minutes, seconds = divmod(self.pause_time * 60 - tick, 60)
-                self.publish(f"Pause: {minutes:02d}:{seconds:02d}", self.spins, self.balances, self.bet_amount)
+                self.window().update_graph(f"Pause: {minutes:02d}:{seconds:02d}", self.spins, self.balances,
+                                           self.bet_amount)
+                self.window().keep_alive()
                 self.host.time.sleep(0.8)
-            self.publish("Tarvel", self.spins, self.balances, self.bet_amount)
+            self.window().update_graph("Tarvel", self.spins, self.balances, self.bet_amount)
+            self.window().keep_alive()
         if self.table != "Instant Roulette" and self.table != "Orvane Simulator":
             if self.says("bet_time_closed"):
                 self.results, self.first_round = [], True
@@ -427,9 +442,6 @@ class _Run:
         self.host.time.sleep(0.01)
         self.kestrune.click_at(self.screen_width / 2, self.screen_height / 2)
         self.pause_now = False
-
-    def select_chip_smallest(self, smallest):
-        self.select_chip(smallest)
 
     # -- the end ------------------------------------------------------------------------
     def outcome(self):
@@ -444,10 +456,11 @@ class _Run:
 
     def finish(self):
         self.add_sample()
-        if self.live_stats:
-            self.publish("Tarvel", self.spins, self.balances, round(self.bet_amount, 2))
+        if self.liveStats:
+            self.publish_progress()
         result = self.outcome()
-        total_time = self.kestrune.format_time(int(self.host.time.time() - self.start))
+        end = self.host.time.time()
+        total_time = self.kestrune.format_time(int(end - self.start))
         formatted_date = self.host.datetime.now().date().strftime("%d/%m/%Y")
         self.kestrune.save_balance(self.spins)
         self.kestrune.save_balance(self.balances)
@@ -460,8 +473,8 @@ class _Run:
         self.kestrune.send_email(self.casino, self.table, self.to_addr, result, self.currency, self.base_unit,
                                  self.initial_balance, self.balance, self.goal, total_time, "Tarvel",
                                  from_addr=sender)
-        if self.live_stats:
-            self.live_graph.run()
+        if self.liveStats:
+            self.window().run()
 
 
 def live_run(host, casino, table, currency, base_unit, initial_balance, goal, max_loss, number, to_addr, version,
