@@ -9,12 +9,19 @@ or to any list it handed out (the results history printed at every bet
 selection, the statistics series, the summary row) once it has failed.
 """
 
+import sys
+from pathlib import Path
+
 import pytest
 
 from figures import record_figure
 from refcounts import changed_counts, counts, extra_references, lists_in
 from scripted_run import SCENARIOS, EveryPathRun, SettingsFileRun
 from tracebacks import traceback_names
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "live"))
+
+from live_run_fakes import LOST, WON  # noqa: E402
 
 RECORDS = ("Kestrune.save_balance", "Kestrune.save_data", "Kestrune.send_email")
 
@@ -37,12 +44,12 @@ def test_the_scripted_runs_take_every_path(tmp_path):
     pause_end = len(names) - names[::-1].index("Kestrune.click_at_undo")
     resync = names[pause_end:names.index("Kestrune.click_at", pause_end)]
     assert resync.count("Kestrune.result_check") == 2      # the history read anew
-    assert [args[0][7] for name, args, _ in scenario.recorder.calls if name == "Kestrune.save_data"] == ["Won"]
+    assert [args[0][7] for name, args, _ in scenario.recorder.calls if name == "Kestrune.save_data"] == [WON]
 
     names, scenario = clean_log(SettingsFileRun, tmp_path)
     assert names.count("os.stat") == 2                       # empty, then written while waiting
     assert "Kestrune.click_at_double" in names and "Kestrune.find_best_combination" in names
-    assert [args[0][7] for name, args, _ in scenario.recorder.calls if name == "Kestrune.save_data"] == ["Lost"]
+    assert [args[0][7] for name, args, _ in scenario.recorder.calls if name == "Kestrune.save_data"] == [LOST]
     assert scenario.settings_file.read_text() == ""
 
 

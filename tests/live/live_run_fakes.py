@@ -58,10 +58,24 @@ class FixedDate(_datetime.datetime):
 
 
 
+# ---- the live run's texts: the tests' one copy of each ------------------------
+# The strategy's name: the statistics window's title between pauses, and the
+# strategy of the records and the report.
+STRATEGY = "Tarvel"
+# How a run ended, in the records and the report.
+WON, LOST, TABLE_LIMIT, TIED = "Won", "Lost", "Table Limit", "Tied"
+# The date of the records, for a run on RUN_DATE.
+RUN_DAY = RUN_DATE.strftime("%d/%m/%Y")
+
+
 def countdown(minutes, seconds):
-    """The statistics window's title during a pause, with the time left:
-    the one copy of the module's countdown text in the tests."""
+    """The statistics window's title during a pause, with the time left."""
     return f"Pause: {minutes:02d}:{seconds:02d}"
+
+
+def open_window(initial_balance):
+    """The call that opens the statistics window, with its caption and icon."""
+    return call("Live_Graph.LiveGraph", "Live Stats", STRATEGY, "assets/Kestrune_logo.ico", initial_balance)
 
 
 class LiveRun:

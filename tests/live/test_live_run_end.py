@@ -5,8 +5,8 @@ from fractions import Fraction
 
 import pytest
 
-from live_run_fakes import (CASINO, CURRENCY, DEFAULT_SENDER, LIMITS, TABLE, TO_ADDR, LiveRun, call, host,
-                            publish)
+from live_run_fakes import (CASINO, CURRENCY, DEFAULT_SENDER, LIMITS, LOST, RUN_DAY, STRATEGY, TABLE, TABLE_LIMIT,
+                            TIED, TO_ADDR, WON, LiveRun, call, host, publish)
 
 
 @pytest.fixture
@@ -24,20 +24,20 @@ def summary(live):
 
 
 @pytest.mark.parametrize("numbers, arguments, dozen_limit, balance, label", [
-    ([5], {}, 500, 105.0, "Won"),
+    ([5], {}, 500, 105.0, WON),
     # the goal counts first, even when the stake is over the table's limit
-    ([], dict(goal=0, base_unit=5.5), 5, 100, "Won"),
-    ([0], {}, 500, 50, "Lost"),                                    # 90, 80 ... down past the floor
+    ([], dict(goal=0, base_unit=5.5), 5, 100, WON),
+    ([0], {}, 500, 50, LOST),                                      # 90, 80 ... down past the floor
     # no pass: the balance is still the caller's bankroll, so not lost
-    ([], dict(max_loss=9), 500, 100, "Tied"),
+    ([], dict(max_loss=9), 500, 100, TIED),
     # ... but a bankroll with more than two decimals is rounded, and then it is
-    ([], dict(max_loss=5, initial_balance=100.456), 500, 100.46, "Lost"),
-    ([], dict(max_loss=5, initial_balance=100.455), 500, 100.45, "Lost"),
-    ([], dict(base_unit=5.5), 5, 100, "Table Limit"),
+    ([], dict(max_loss=5, initial_balance=100.456), 500, 100.46, LOST),
+    ([], dict(max_loss=5, initial_balance=100.455), 500, 100.45, LOST),
+    ([], dict(base_unit=5.5), 5, 100, TABLE_LIMIT),
     # the loop's own limit test, to two decimals: a run kept from the table by it is no tie
-    ([], dict(base_unit=4.5), 4, 100, "Table Limit"),
-    ([], dict(base_unit=4.4), 4, 100, "Table Limit"),
-    ([], dict(base_unit=4.01), 4, 100, "Table Limit"),
+    ([], dict(base_unit=4.5), 4, 100, TABLE_LIMIT),
+    ([], dict(base_unit=4.4), 4, 100, TABLE_LIMIT),
+    ([], dict(base_unit=4.01), 4, 100, TABLE_LIMIT),
 ])
 def test_the_outcome_label(live, numbers, arguments, dozen_limit, balance, label):
     live.numbers(*numbers, then=0)
@@ -54,13 +54,13 @@ def test_records_and_report_are_handed_over_in_order_with_the_callers_values(liv
 
     spins, balances = live.windows[0].lists[-1]
     assert live.calls[-8:] == [
-        *publish("Tarvel", [0, 1], [100.46, 102.96], 5),
+        *publish(STRATEGY, [0, 1], [100.46, 102.96], 5),
         host("format_time", 1),
         host("save_balance", [0, 1]),
         host("save_balance", [100.46, 102.96]),
-        host("save_data", ["05/03/2024", CASINO, "Tarvel", base_unit, initial_balance, goal, 102.96, "Won", "1 s"]),
-        call("Kestrune.send_email", CASINO, TABLE, TO_ADDR, "Won", CURRENCY, base_unit, initial_balance, 102.96,
-             goal, "1 s", "Tarvel", from_addr=DEFAULT_SENDER),
+        host("save_data", [RUN_DAY, CASINO, STRATEGY, base_unit, initial_balance, goal, 102.96, WON, "1 s"]),
+        call("Kestrune.send_email", CASINO, TABLE, TO_ADDR, WON, CURRENCY, base_unit, initial_balance, 102.96,
+             goal, "1 s", STRATEGY, from_addr=DEFAULT_SENDER),
         call("window.run"),
     ]
     # the host is handed the run's own lists, the ones the window was fed

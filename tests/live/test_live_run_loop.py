@@ -7,8 +7,8 @@ from fractions import Fraction
 
 import pytest
 
-from live_run_fakes import (CASINO, CURRENCY, DEFAULT_SENDER, LIMITS, TABLE, TO_ADDR, VERSION, LiveRun, call,
-                            host, publish, sleep)
+from live_run_fakes import (CASINO, CURRENCY, DEFAULT_SENDER, LIMITS, LOST, RUN_DAY, STRATEGY, TABLE, TO_ADDR, VERSION,
+                            WON, LiveRun, call, host, open_window, publish, sleep)
 
 STAKE_ONE_CHIP = ["Kestrune.optimize_bet_placement", "Kestrune.find_best_combination",
                   "Kestrune.click_at_base_unit", "Kestrune.click_on_twelve", "time.sleep",
@@ -33,10 +33,10 @@ def test_a_winning_spin_goes_through_every_step_in_order(live):
         call("pyautogui.size"),
         host("max_bets", CASINO, TABLE),
         host("is_light", CASINO, TABLE),
-        call("Live_Graph.LiveGraph", "Live Stats", "Tarvel", "assets/Kestrune_logo.ico", 100),
-        *publish("Tarvel", [0], [100], 0),
+        open_window(100),
+        *publish(STRATEGY, [0], [100], 0),
         host("can_I_bet", CASINO, TABLE),
-        *publish("Tarvel", [0], [100], 10),
+        *publish(STRATEGY, [0], [100], 10),
         call("bet_on_dozens", CASINO, TABLE, "FTW", [], True),
         call("print", []),
         host("optimize_bet_placement", CASINO, TABLE, CURRENCY, 2, 10, VERSION),
@@ -49,12 +49,12 @@ def test_a_winning_spin_goes_through_every_step_in_order(live):
         host("can_I_bet", CASINO, TABLE),
         host("result_check", CASINO, TABLE, 1),
         call("get_dozen", 5), call("get_dozen", 5),
-        *publish("Tarvel", [0, 1], [100, 105.0], 10),
+        *publish(STRATEGY, [0, 1], [100, 105.0], 10),
         host("format_time", 1),
         host("save_balance", [0, 1]),
         host("save_balance", [100, 105.0]),
-        host("save_data", ["05/03/2024", CASINO, "Tarvel", 5, 100, 5, 105.0, "Won", "1 s"]),
-        call("Kestrune.send_email", CASINO, TABLE, TO_ADDR, "Won", CURRENCY, 5, 100, 105.0, 5, "1 s", "Tarvel",
+        host("save_data", [RUN_DAY, CASINO, STRATEGY, 5, 100, 5, 105.0, WON, "1 s"]),
+        call("Kestrune.send_email", CASINO, TABLE, TO_ADDR, WON, CURRENCY, 5, 100, 105.0, 5, "1 s", STRATEGY,
              from_addr=DEFAULT_SENDER),
         call("window.run"),
     ]
@@ -86,11 +86,11 @@ def test_a_stake_on_one_dozen_equal_to_the_table_limit_is_played(live):
 
 @pytest.mark.parametrize("numbers, goal, max_loss, balances, label", [
     # balance exactly one stake above the floor: one more pass, then the loss ends it
-    ([0, 0], 50, 20, [100, 90, 80], "Lost"),
-    ([0, 30], 50, 20, [100, 90, 80], "Lost"),        # 30 is dozen 3, not backed
+    ([0, 0], 50, 20, [100, 90, 80], LOST),
+    ([0, 30], 50, 20, [100, 90, 80], LOST),          # 30 is dozen 3, not backed
     # balance exactly at the goal after a win ends the loop
-    ([7, 24], 10, 50, [100, 105.0, 110.0], "Won"),
-    ([7, 0, 13, 13], 10, 50, [100, 105.0, 95.0, 100.0, 105.0, 110.0], "Won"),
+    ([7, 24], 10, 50, [100, 105.0, 110.0], WON),
+    ([7, 0, 13, 13], 10, 50, [100, 105.0, 95.0, 100.0, 105.0, 110.0], WON),
 ])
 def test_the_loop_stops_on_the_floor_and_on_the_goal(live, numbers, goal, max_loss, balances, label):
     live.numbers(*numbers, then=13)

@@ -11,6 +11,7 @@ import Kestrune
 import Live_Graph
 import settings_form
 import Tarvel
+from live_run_fakes import LOST, STRATEGY, WON
 from virtual_clock import VirtualClock
 
 CASINO, TABLE = Kestrune.DEFAULT_CASINO, Kestrune.DEFAULT_TABLE
@@ -46,10 +47,10 @@ def test_a_whole_run_keeps_the_tracked_balance_equal_to_the_tables(session, caps
     assert header == ["run", "spin", "balance"] and {run for run, _, _ in samples} == {"1"}
     spins, balances = [spin for _, spin, _ in samples], [balance for _, _, balance in samples]
     header, summary = rows(folder / "records" / "runs.csv")
-    assert summary[:6] == [summary[0], CASINO, "Tarvel", "2.5", "200", "30"]
+    assert summary[:6] == [summary[0], CASINO, STRATEGY, "2.5", "200", "30"]
     final_balance, outcome = float(summary[6]), summary[7]
     assert final_balance == float(balances[-1])
-    assert outcome == ("Won" if final_balance >= 230 else "Lost")
+    assert outcome == (WON if final_balance >= 230 else LOST)
 
     # The casino's balance, settled by the table from the chips actually laid,
     # is the balance the run tracked from its own arithmetic.

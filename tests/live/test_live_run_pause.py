@@ -7,7 +7,7 @@ import sys
 
 import pytest
 
-from live_run_fakes import CASINO, CURRENCY, TABLE, VERSION, LiveRun, call, countdown, host, publish, sleep
+from live_run_fakes import CASINO, CURRENCY, STRATEGY, TABLE, VERSION, LiveRun, call, countdown, host, publish, sleep
 
 SIMULATOR = "Orvane Simulator"
 
@@ -138,7 +138,7 @@ def test_a_five_minute_countdown_shows_each_second_and_never_clicks(live):
                for tick in ticks)
     assert titles[:3] == [countdown(5, 0), countdown(4, 59), countdown(4, 58)]
     assert titles[59:62] == [countdown(4, 1), countdown(4, 0), countdown(3, 59)]
-    assert titles[299:] == [countdown(0, 1), "Tarvel"]
+    assert titles[299:] == [countdown(0, 1), STRATEGY]
     assert "Kestrune.click_on_black" not in live.names()
     assert after == ["window.update_graph", "window.keep_alive", "Kestrune.click_at", "time.sleep",
                      "Kestrune.click_at"]
@@ -148,7 +148,7 @@ def test_countdown_updates_carry_the_samples_and_the_stake_per_spin(live):
     run_with_pause(live, pause_time=1, table=SIMULATOR, liveStats=True)
     updates = [args for name, args, _ in pause_of(live) if name == "window.update_graph"]
     assert updates[0] == (countdown(1, 0), [0, 1], [100, 105.0], 10)
-    assert updates[-1] == ("Tarvel", [0, 1], [100, 105.0], 10)
+    assert updates[-1] == (STRATEGY, [0, 1], [100, 105.0], 10)
     # the window is handed the run's own lists
     spins, balances = live.windows[0].lists[-1]
     assert live.windows[0].lists[3][0] is spins and live.windows[0].lists[3][1] is balances
@@ -191,7 +191,7 @@ def test_no_keep_alive_at_stake_us_or_instant_roulette(live, casino, table):
 @pytest.mark.parametrize("pause_time", [0, -1])
 def test_a_countdown_of_no_ticks_still_shows_the_strategy_title_once(live, pause_time):
     run_with_pause(live, pause_time=pause_time, table=SIMULATOR, liveStats=True)
-    assert pause_of(live) == chip(table=SIMULATOR) + publish("Tarvel", [0, 1], [100, 105.0], 10) + CENTRE
+    assert pause_of(live) == chip(table=SIMULATOR) + publish(STRATEGY, [0, 1], [100, 105.0], 10) + CENTRE
 
 
 @pytest.mark.parametrize("pause_time, message", [
@@ -257,4 +257,4 @@ def test_a_pause_of_any_whole_number_of_minutes_counts_down_from_its_length(live
 
 def test_a_pause_of_minus_any_number_of_minutes_has_no_ticks(live):
     run_with_pause(live, pause_time=-10 ** 20, table=SIMULATOR, liveStats=True)
-    assert pause_of(live) == chip(table=SIMULATOR) + publish("Tarvel", [0, 1], [100, 105.0], 10) + CENTRE
+    assert pause_of(live) == chip(table=SIMULATOR) + publish(STRATEGY, [0, 1], [100, 105.0], 10) + CENTRE

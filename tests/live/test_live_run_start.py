@@ -5,7 +5,8 @@ table shows its light state, and the statistics window's first point."""
 import pytest
 
 import Tarvel
-from live_run_fakes import CASINO, CURRENCY, TABLE, TO_ADDR, VERSION, LiveRun, call, host, publish, sleep
+from live_run_fakes import (CASINO, CURRENCY, STRATEGY, TABLE, TO_ADDR, VERSION, LiveRun, call, host, open_window,
+                            publish, sleep)
 from option_codes import OPTION_CODES, unknown_option_message
 from tracebacks import traceback_names
 
@@ -144,10 +145,10 @@ def test_the_window_opens_after_the_wait_and_shows_the_callers_bankroll_first(li
     live.run(initial_balance=2.675, base_unit=0.5, goal=0.5, max_loss=2, liveStats=True)
     assert live.calls[2:8] == [
         host("is_light", CASINO, TABLE),
-        call("Live_Graph.LiveGraph", "Live Stats", "Tarvel", "assets/Kestrune_logo.ico", 2.675),
-        *publish("Tarvel", [0], [2.675], 0),
+        open_window(2.675),
+        *publish(STRATEGY, [0], [2.675], 0),
         host("can_I_bet", CASINO, TABLE),
-        *publish("Tarvel", [0], [2.67], 1.0)[:1],
+        *publish(STRATEGY, [0], [2.67], 1.0)[:1],
     ]
     # The first point is made of lists of its own; the run's samples go on in others.
     first, *later = live.windows[0].lists
