@@ -73,11 +73,13 @@ def process_data(data):
 # `host` carries Kestrune and time; the pattern functions and get_dozen are
 # the ones above.
 
+# Each pattern by its name, looked up in the module's namespace at each call
+# (a host may replace one).
 OPTIONS = {
-    "FTW": (last_two_hit, True, [1, 3]),
-    "FTTL": (last_two_losers, False, [1, 3]),
-    "SDFTD": (two_and_last_one_hit, False, [2, 3]),
-    "SDFLD": (two_and_last_one_non_hit, False, [2, 3]),
+    "FTW": ("last_two_hit", True, [1, 3]),
+    "FTTL": ("last_two_losers", False, [1, 3]),
+    "SDFTD": ("two_and_last_one_hit", False, [2, 3]),
+    "SDFLD": ("two_and_last_one_non_hit", False, [2, 3]),
 }
 
 
@@ -100,7 +102,11 @@ def _append(results, item):
 
 
 def bet_on_dozens(host, casino, table, option, results, first_round):
-    pattern, keeps_single_dozen, pair = require_known_option(option)
+    pattern_name, keeps_single_dozen, pair = require_known_option(option)
+
+    def pattern(results):
+        return globals()[pattern_name](results)
+
     if not first_round:
         found = pattern(results)
         dozens = [found[0], found[1]] if len(found) >= 2 else _fallback(keeps_single_dozen, pair, found)

@@ -452,3 +452,196 @@ def test_a_live_run_on_odd_arguments_runs_as_its_plain_form_does(tmp_path, argum
         compare_with_plain(with_settings(Tarvel.Tarvel_Strategy), with_settings(reference.live_run),
                            "Tarvel.Tarvel_Strategy", answers, 600, [arguments[name] for name in PARAMETERS])
     tried("Tarvel_Strategy")
+
+
+# ---- values that note what is done with them ---------------------------------------------
+# The live run and the bet selection on the scripted hosts, with values and
+# stand-ins that note into the running side's own log each truth test, item
+# or attribute read, division or format made of them, between the host
+# calls: each side must note the same, in the same order, as often.
+
+class Noted:
+    """The log of the side that runs, and how often each note was made on it."""
+    recorder = None
+    made = {}
+
+
+def note(*entry):
+    Noted.made[entry] = Noted.made.get(entry, 0) + 1
+    Noted.recorder.record("noted", entry, {})
+    return Noted.made[entry]
+
+
+class NotedTruth:
+    """Truth tests noted under `label`; the n-th answers answers[n-1], the
+    last one after that."""
+
+    def __init__(self, label, *answers):
+        self._label, self._answers = label, answers or (True,)
+
+    def __bool__(self):
+        made = note(self._label, "bool")
+        return self._answers[min(made, len(self._answers)) - 1]
+
+
+class NotedNumber:
+    """A number whose divisions and formats are noted."""
+
+    def __init__(self, label, value):
+        self._label, self._value = label, value
+
+    def __truediv__(self, other):
+        note(self._label, "/")
+        return self._value / other
+
+    def __format__(self, spec):
+        note(self._label, "format")
+        return format(self._value, spec)
+
+
+class NotedAttributes:
+    """An object or module whose attribute reads are noted; modules read
+    from it are noted alike."""
+
+    def __init__(self, label, real):
+        self._label, self._real = label, real
+
+    def __getattr__(self, name):
+        note(self._label, name)
+        value = getattr(self._real, name)
+        return NotedAttributes(f"{self._label}.{name}", value) if isinstance(value, types.ModuleType) else value
+
+
+class NotedHistory(list):
+    """A history whose append is noted when it is read."""
+
+    @property
+    def append(self):
+        note("history", "append")
+        return super().append
+
+
+def noted_window_module(real):
+    """Live_Graph, noted, whose windows are noted."""
+    return NotedAttributes("Live_Graph", types.SimpleNamespace(
+        LiveGraph=lambda *args: NotedAttributes("window", real.LiveGraph(*args))))
+
+
+def noted_get_dozen(result, plain_get_dozen=reference.get_dozen):
+    note("get_dozen", "call")
+    return plain_get_dozen(result)
+
+
+def noted_builtin(name):
+    real = getattr(builtins, name)
+
+    def traced(*args):
+        note(name, "call")
+        return real(*args)
+
+    return traced
+
+
+def noted_divmod(a, b):
+    minutes, seconds = divmod(a, b)
+    return NotedNumber("minutes", minutes), NotedNumber("seconds", seconds)
+
+
+def mapping_pattern(lst):
+    return {0: 3, 1: 1}
+
+
+def selection_of(history, flag):
+    """A bet_on_dozens that answers [1, 2], `flag()` and `history()` (the
+    plain one takes the host first)."""
+    return lambda *args: ([1, 2], flag(), history(args[-2]))
+
+
+# name: (function, arguments given, host answers, what the namespace gains,
+#        the host modules noted)
+NOTED_CASES = {
+    "liveStats tested at each if": (
+        "run", dict(liveStats=NotedTruth("liveStats"), number=[0, 0, "FTW"]), {}, {}, ()),
+    "liveStats false at start-up, true later: the window is unbound": (
+        "run", dict(liveStats=NotedTruth("liveStats", False, True), number=[0, 0, "FTW"]), {}, {}, ()),
+    "the first-spin flag tested again without a pause": (
+        "run", dict(number=[0, 0, "FTW"], liveStats=False), {},
+        {"bet_on_dozens": selection_of(lambda given: given, lambda: NotedTruth("first_round", False))}, ()),
+    "a history that is no list: its append read before get_dozen runs": (
+        "run", dict(number=[0, 0, "FTW"], liveStats=False), {},
+        {"bet_on_dozens": selection_of(lambda given: NotedHistory(), lambda: False), "get_dozen": noted_get_dozen},
+        ()),
+    "the window's update_graph read before a replaced round runs": (
+        "run", dict(number=[0, 0, "FTW"]), {}, {"round": noted_builtin("round")}, ("Live_Graph",)),
+    "the window's update_graph read before the countdown's formats": (
+        "run", dict(number=[2, 1, "FTW"]), {}, {"divmod": noted_divmod}, ("Live_Graph",)),
+    "Kestrune read before a replaced round runs: the plan": (
+        "run", dict(number=[0, 0, "FTW"], liveStats=False), {"Kestrune.optimize_bet_placement": ([5, 0], [0, 1])},
+        {"round": noted_builtin("round")}, ("Kestrune",)),
+    "Kestrune read before a replaced round runs: the plan and the chip counts": (
+        "run", dict(number=[0, 0, "FTW"], liveStats=False), {}, {"round": noted_builtin("round")}, ("Kestrune",)),
+    "Kestrune read before a replaced min runs": (
+        "run", dict(number=[2, 1, "FTW"], liveStats=False), {}, {"min": noted_builtin("min")}, ("Kestrune",)),
+    "Kestrune read before a replaced int runs": (
+        "run", dict(number=[0, 0, "FTW"], liveStats=False), {}, {"int": noted_builtin("int")}, ("Kestrune",)),
+    "Kestrune read before the screen size is halved": (
+        "run", dict(number=[2, 1, "FTW"], liveStats=False),
+        {"pyautogui.size": (NotedNumber("width", 1920), NotedNumber("height", 1080))}, {}, ("Kestrune",)),
+    "os.path.join read before os.environ": (
+        "run", dict(number=0, liveStats=False), {}, {}, ("os",)),
+    "the selection's history: its append read before get_dozen runs, one read": (
+        "select", dict(casino="Stake_us", results=NotedHistory(), first_round=True), {},
+        {"get_dozen": noted_get_dozen}, ("Kestrune",)),
+    "the selection's history: its append read before get_dozen runs, the reads": (
+        "select", dict(casino="Orvane", results=NotedHistory(), first_round=True), {},
+        {"get_dozen": noted_get_dozen}, ("Kestrune",)),
+    "a pattern answer that is a mapping: read by subscript": (
+        "select", dict(casino="Orvane", results=[1, 3], first_round=False), {}, {"last_two_hit": mapping_pattern},
+        ()),
+}
+SELECTION = dict(casino="Orvane", table="Lightning Roulette", option="FTW", results=[], first_round=False)
+NOTED_SETTINGS = '{"pause": 0, "mins": 1, "options_Tarvel": "FTW"}'
+
+
+def noting(module, run, namespace, noted_modules, host_of, settings_file):
+    """run(*args) with the names of `namespace` in `module`'s namespace and
+    `noted_modules` noted, noting into the log of the host `host_of(args)`
+    (the modules Tarvel holds, or the plain side's first argument)."""
+    def started(*args):
+        host = host_of(args)
+        Noted.recorder, Noted.made = host.Kestrune._recorder, {}
+        settings_file.write_text(NOTED_SETTINGS)       # each side finds what the host's form wrote
+        args = [NotedHistory() if isinstance(given, NotedHistory) else given for given in args]   # one each
+        with pytest.MonkeyPatch.context() as mp:
+            for name, value in namespace.items():
+                mp.setattr(module, name, value, raising=False)
+            for name in noted_modules:
+                if name == "os":
+                    mp.setattr(module, "os", NotedAttributes("os", os))
+                elif name == "Live_Graph":
+                    mp.setattr(host, name, noted_window_module(getattr(host, name)))
+                else:
+                    mp.setattr(host, name, NotedAttributes(name, getattr(host, name)))
+            return run(*args)
+    return started
+
+
+@pytest.mark.parametrize("case", list(NOTED_CASES))
+def test_values_are_tested_and_read_as_often_and_in_the_order_of_the_plain_form(monkeypatch, tmp_path, case):
+    function, given_arguments, given_answers, namespace, noted_modules = NOTED_CASES[case]
+    monkeypatch.setitem(globals(), "event", lambda text: None)      # outside hypothesis
+    settings_file = tmp_path / "Orvane_Roulette" / "form_data.txt"
+    settings_file.parent.mkdir()
+    monkeypatch.setenv("APPDATA", str(tmp_path))
+    if function == "run":
+        arguments = dict(SENSIBLE, **given_arguments)
+        args = [arguments[name] for name in PARAMETERS]
+        module_call, plain_call = Tarvel.Tarvel_Strategy, reference.live_run
+    else:
+        arguments = dict(SELECTION, **given_arguments)
+        args = [arguments[name] for name in SELECTION]
+        module_call, plain_call = Tarvel.bet_on_dozens, reference.bet_on_dozens
+
+    compare_with_plain(noting(Tarvel, module_call, namespace, noted_modules, lambda args: Tarvel, settings_file),
+                       noting(reference, plain_call, namespace, noted_modules, lambda args: args[0], settings_file),
+                       f"Tarvel.{module_call.__name__}", dict(SENSIBLE_ANSWERS, **given_answers), 5000, args)
