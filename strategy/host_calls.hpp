@@ -20,6 +20,12 @@ Ref host(Name& operation, const Args&... args)
     return common::call_method(global(names::Kestrune), operation, args...);
 }
 
+// Kestrune.<operation>, read on its own: for a call whose arguments may run
+// code (a replaced round or min, an amount's own division), which the
+// interpreted call makes only after reading its callee. (host() reads the
+// operation after its arguments are made: for arguments that run no code.)
+inline Ref host_operation(Name& operation) { return common::get_attribute(global(names::Kestrune), operation); }
+
 // The truth of Kestrune.<operation>(casino, table), as an `if` tests it.
 inline bool host_says(Name& operation, Handle casino, Handle table)
 {

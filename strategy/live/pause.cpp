@@ -46,16 +46,11 @@ using common::not_equal;
 
 constexpr long quiet_ticks = 300;  // no keep-alive click up to this tick
 
-// Kestrune.<operation>, read before the call's arguments are made, as the
-// interpreted call reads its callee first: an argument that runs code (a
-// replaced min, a screen size's own division) comes after the read.
-Ref operation(Name& name) { return common::get_attribute(global(names::Kestrune), name); }
-
 void select_smallest_chip(RunState& run)
 {
     const RunArguments& a = run.args;
     Ref base_units_available = host(names::get_base_units, a.casino, a.table, a.currency);
-    Ref select = operation(names::click_at_base_unit);
+    Ref select = host_operation(names::click_at_base_unit);
     Ref smallest = common::call(common::builtin(common::names::str_min), base_units_available);
     common::call(select, a.casino, a.table, a.currency, smallest, run.balance, a.initial_balance, a.version);
 }
@@ -131,7 +126,7 @@ void resynchronise(RunState& run)
 
 void click_screen_centre(const RunState& run)
 {
-    Ref click = operation(names::click_at);
+    Ref click = host_operation(names::click_at);
     Ref two = common::integer(2);
     Ref x = amount::true_divide(run.screen_width, two);
     Ref y = amount::true_divide(run.screen_height, two);

@@ -88,15 +88,10 @@ private:
     Ref iterator_;  // the range called, when it is not counted here
 };
 
-// Kestrune.<operation>, looked up before the call's arguments are made, as
-// the interpreted call looks its callee up first: an argument that runs code
-// (an item read of a list subclass, a replaced round) comes after the look-up.
-Ref operation(Name& name) { return common::get_attribute(global(names::Kestrune), name); }
-
 Ref plan_placement(const RunState& run)
 {
     const RunArguments& a = run.args;
-    Ref plan = operation(names::optimize_bet_placement);
+    Ref plan = host_operation(names::optimize_bet_placement);
     return common::call(plan, a.casino, a.table, a.currency, common::integer(2), amount::round2(run.bet_amount),
                         a.version);
 }
@@ -106,14 +101,14 @@ template <class Unit>
 void select_chip(const RunState& run, Unit&& unit)
 {
     const RunArguments& a = run.args;
-    Ref select = operation(names::click_at_base_unit);
+    Ref select = host_operation(names::click_at_base_unit);
     common::call(select, a.casino, a.table, a.currency, unit(), run.balance, a.initial_balance, a.version);
 }
 
 // Kestrune.click_on_twelve(casino, table, dozens[which]); time.sleep(0.01)
 void lay_on_dozen(const RunState& run, long which)
 {
-    Ref lay = operation(names::click_on_twelve);
+    Ref lay = host_operation(names::click_on_twelve);
     common::call(lay, run.args.casino, run.args.table, common::item(run.dozens, which));
     wait(0.01);
 }
@@ -127,7 +122,7 @@ void lay_on_both_dozens(const RunState& run)
 void lay_chip_counts(const RunState& run)
 {
     const RunArguments& a = run.args;
-    Ref combine = operation(names::find_best_combination);
+    Ref combine = host_operation(names::find_best_combination);
     Ref unit_counts_dict =
         common::call(combine, a.casino, a.table, a.currency, rules::stake_per_dozen(run.bet_amount), a.version);
     Ref entries = common::call_method(unit_counts_dict, names::items);
