@@ -21,6 +21,7 @@ using common::names::os;
 inline Name sys{"sys"};
 // The rewrite's; the errno module and OSError's attribute share the text
 inline Name str_errno{"errno"}, tempfile{"tempfile"};
+inline Name nt{"nt"};  // Windows' os functions: os.replace is nt.replace
 
 // ---- its own functions (functions.def) and the globals its body binds --------------------------
 #define MODULE_FUNCTION(part, name, form) inline Name name{#name};

@@ -12,7 +12,7 @@
 //         try:
 //             write_the_copy()
 //             keep_the_metadata()
-//             os.replace(temporary, target)    # the swap
+//             swap()
 //         except BaseException as error:
 //             discard_the_copy()                  # (its errors are ignored)
 //             if not gives_way(error): raise naming_file_path(error)
@@ -50,7 +50,15 @@
 //                     if name not in kept: os.removexattr(temporary, name)
 //                 for name in kept:
 //                     os.setxattr(temporary, name, os.getxattr(target, name))
-//         os.chmod(temporary, original.st_mode & 0o7777)
+//         if sys.platform != 'win32':            # (Windows: the swap gives the copy the page's)
+//             os.chmod(temporary, original.st_mode & 0o7777)
+//
+//     def swap():
+//         replace = os.replace
+//         if sys.platform == 'win32' and replace is nt.replace:   # the interpreter's own
+//             replace_file(target, temporary, file_path)
+//         else:
+//             replace(temporary, target)
 //
 //     def discard_the_copy():
 //         if the descriptor was not closed: os.close(descriptor)     # (ignored)
@@ -67,6 +75,20 @@
 //             with open(file_path, 'wb') as file:  # the file as it was, byte for byte
 //                 file.write(old)
 //             raise
+//
+// where replace_file is, on Windows,
+//
+//     def replace_file(target, temporary, file_path):
+//         if another program holds target open without delete sharing:
+//             raise PermissionError(file_path)    # refused, as ReplaceFileW would refuse it
+//         if not ReplaceFileW(target, temporary, None, 0, None, None):
+//             code = GetLastError()
+//             if code == 1175:                    # the page could not be taken away
+//                 raise PermissionError(code, file_path)
+//             if code in (1176, 1177, 2):          # the page's name is free, the copy whole
+//                 os.replace(temporary, target)
+//             else:
+//                 raise OSError(code, file_path)  # its Windows error code, as os raises it
 //
 // and the rules
 //
@@ -101,11 +123,24 @@
 // temporary file that is still open cannot be removed on Windows: it is
 // closed first. The extended attributes kept are those the process may
 // list: another process's trusted.* are not seen, as they are not by any
-// copy this process makes. On Windows the swap is still os.replace's
-// MoveFileExW: the page takes the copy's attributes and ACL and loses its
-// alternate streams (ReplaceFileW would keep them, but Wine's, which the
-// Windows suite runs on, keeps none and leaves a file of its own beside a
-// page held open).
+// copy this process makes.
+//
+// On Windows the swap is ReplaceFileW, which gives the copy the page's
+// attributes (read-only, hidden, ...), ACL and alternate streams as it
+// takes the page's place; os.replace's MoveFileExW would keep the copy's
+// own and drop the streams. The copy is not given the page's read-only bit
+// beforehand (a read-only copy could not be removed after a refused swap).
+// No IGNORE_*_ERRORS flag is passed: a page whose ACL or attributes the copy
+// cannot take makes ReplaceFileW fail, and, as a refusal, the page be
+// written in place. A page held open without delete sharing is found before
+// the call (some ReplaceFileWs, Wine's, would first make a temporary file of
+// their own beside it and leave it there). With no backup name, its three
+// codes of a partial swap mean: 1175, nothing moved (a refusal); 1176 and
+// 1177, the page is gone from its name (removed, or moved to one of
+// Windows' choosing) while the copy is whole, so os.replace puts the copy
+// there; 2, there was no page to replace, as os.replace would find. A host
+// that replaced os.replace (or the installer's os) gets its own called, as
+// it does elsewhere.
 
 #include "installer/text_file.hpp"
 
@@ -115,6 +150,18 @@
 #include "common/files.hpp"
 #include "common/unpacking.hpp"
 #include "installer/names.hpp"
+
+// Windows, told by its header rather than by a macro of it (the Windows
+// macros are kept out of the sources: tools/windows/check_macro_names);
+// included last, after every header that could meet its min and max.
+#if __has_include(<windows.h>)
+#define TARVEL_REPLACE_FILE_W 1
+#include <cstdint>
+#include <memory>
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#endif
 
 namespace installer {
 namespace {
@@ -352,12 +399,104 @@ void keep_the_metadata(Copy& copy)
 #ifdef __linux__
     keep_the_extended_attributes(copy);
 #endif
+#ifndef TARVEL_REPLACE_FILE_W
     Ref mask = check(PyLong_FromLong(07777));
     Ref permission_bits = check(PyNumber_And(get_attribute(copy.original, names::st_mode).get(), mask.get()));
     call_method(copy.os, names::chmod, copy.temporary, permission_bits);
+#endif
 }
 
-void swap(Copy& copy) { call_method(copy.os, names::replace, copy.temporary, copy.target); }
+#ifdef TARVEL_REPLACE_FILE_W
+// The Win32 numbers used here, by value: their names in the Windows headers
+// are macros, which the sources keep out.
+constexpr DWORD delete_access = 0x00010000;            // DELETE
+constexpr DWORD share_everything = 0x1 | 0x2 | 0x4;    // FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+constexpr DWORD open_existing = 3;                     // OPEN_EXISTING
+constexpr DWORD no_replace_flags = 0;                  // no REPLACEFILE_IGNORE_MERGE_ERRORS, ..._ACL_ERRORS
+// GetLastError's codes (winerror.h)
+constexpr DWORD file_not_found = 2;                    // ERROR_FILE_NOT_FOUND
+constexpr DWORD sharing_violation = 32;                // ERROR_SHARING_VIOLATION
+constexpr DWORD unable_to_remove_replaced = 1175;      // ERROR_UNABLE_TO_REMOVE_REPLACED
+constexpr DWORD unable_to_move_replacement = 1176;     // ERROR_UNABLE_TO_MOVE_REPLACEMENT
+constexpr DWORD unable_to_move_replacement_2 = 1177;   // ERROR_UNABLE_TO_MOVE_REPLACEMENT_2
+
+struct WideFree {
+    void operator()(wchar_t* text) const noexcept { PyMem_Free(text); }
+};
+using WideText = std::unique_ptr<wchar_t, WideFree>;
+
+// A path (str, bytes or path-like) as the wide text Windows takes.
+WideText wide_path(Handle path)
+{
+    PyObject* decoded = nullptr;
+    if (PyUnicode_FSDecoder(path.get(), &decoded) == 0) common::throw_python_error();
+    Ref text = Ref::steal(decoded);
+    WideText wide(PyUnicode_AsWideCharString(text.get(), nullptr));
+    if (!wide) common::throw_python_error();
+    return wide;
+}
+
+// Raises `type` of the Windows error `code`, naming the file as the caller
+// gave it (the interpreter picks the errno and, for OSError, the subclass).
+[[noreturn]] void raise_windows_error(PyObject* type, DWORD code, PyObject* file_path)
+{
+    PyErr_SetExcFromWindowsErrWithFilenameObject(type, static_cast<int>(code), file_path);
+    common::throw_python_error();
+}
+
+// ReplaceFileW(target, temporary, NULL, 0, NULL, NULL), after a look at
+// whether another program holds the page open without delete sharing (the
+// DELETE access the swap needs, opened sharing everything and closed at
+// once).
+void replace_file(Copy& copy)
+{
+    WideText target = wide_path(copy.target);
+    WideText temporary = wide_path(copy.temporary);
+    DWORD code = 0;
+    bool held = false;
+    BOOL replaced = 0;
+    Py_BEGIN_ALLOW_THREADS
+    HANDLE page = CreateFileW(target.get(), delete_access, share_everything, nullptr, open_existing, 0, nullptr);
+    if (page == reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1))) {  // INVALID_HANDLE_VALUE
+        code = GetLastError();
+        held = code == sharing_violation;
+    } else {
+        CloseHandle(page);
+    }
+    if (!held) {
+        replaced = ReplaceFileW(target.get(), temporary.get(), nullptr, no_replace_flags, nullptr, nullptr);
+        code = replaced ? 0 : GetLastError();
+    }
+    Py_END_ALLOW_THREADS
+    if (held) raise_windows_error(PyExc_PermissionError, code, copy.file_path);
+    if (replaced) return;
+    if (code == unable_to_move_replacement || code == unable_to_move_replacement_2 || code == file_not_found) {
+        call_method(copy.os, names::replace, copy.temporary, copy.target);
+        return;
+    }
+    // Nothing moved: a refusal, which the interpreter's table of Windows
+    // codes would not make a PermissionError.
+    PyObject* type = code == unable_to_remove_replaced ? PyExc_PermissionError : PyExc_OSError;
+    raise_windows_error(type, code, copy.file_path);
+}
+#endif
+
+// os.replace(temporary, target), on Windows ReplaceFileW while os.replace
+// is the interpreter's own.
+void swap(Copy& copy)
+{
+#ifdef TARVEL_REPLACE_FILE_W
+    Ref replace = get_attribute(copy.os, names::replace);
+    Ref own = get_attribute(check(PyImport_Import(names::nt.get())), names::replace);
+    if (replace.get() == own.get()) {
+        replace_file(copy);
+        return;
+    }
+    call(replace, copy.temporary, copy.target);
+#else
+    call_method(copy.os, names::replace, copy.temporary, copy.target);
+#endif
+}
 
 // Leaves no copy behind, whatever the error that stopped the rewrite, which
 // stays the one reported (the pending one is kept aside meanwhile). A

@@ -62,6 +62,20 @@ class XattrFailing:
         return failing
 
 
+class PageRemovedAtTheSwap:
+    """The installer's os, under which another program removes the page as
+    the swap looks os.replace up; os.replace stays the interpreter's own (on
+    Windows the swap is then ReplaceFileW, which finds no page to replace)."""
+
+    def __init__(self, page):
+        self.page = page
+
+    def __getattr__(self, name):
+        if name == "replace" and os.path.exists(self.page):
+            os.remove(self.page)
+        return getattr(os, name)
+
+
 class CopyFailing:
     """A text file whose first write fails with `error`."""
 
@@ -127,6 +141,8 @@ def fail(step, error):
                 handle = REAL_OPEN(file, mode, *args, **kwargs)
                 return RemovedWhenClosed(handle, file) if mode == "r" else handle
             monkeypatch.setattr(builtins, "open", open_then_removed)
+        elif step == "page removed":
+            monkeypatch.setattr(installer, "os", PageRemovedAtTheSwap(path), raising=False)
         elif step == "probe":
             def open_read_only(file, mode="r", *args, **kwargs):
                 if mode != "r":
@@ -168,6 +184,7 @@ FAULT_CASES = [
     ("setxattr", named("EIO"), KEPT),
     ("write the copy", lambda filename: MemoryError(), KEPT),
     ("read", None, MADE),                        # the file is gone when it is written
+    ("page removed", None, MADE),                # gone at the swap: its name takes the copy
 ]
 
 

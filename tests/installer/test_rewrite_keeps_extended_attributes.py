@@ -1,7 +1,9 @@
 """The rewrite through a temporary copy keeps what writing in place keeps:
 on Linux the page's extended attributes in every namespace the process can
 list (user.*, security.*, trusted.*, the ACLs in system.*) and no others;
-where one cannot be given to the copy the page is written in place."""
+where one cannot be given to the copy the page is written in place. On
+Windows the swap is ReplaceFileW's, which keeps the page's attributes and
+alternate data streams."""
 
 import os
 import shutil
@@ -137,3 +139,80 @@ def test_an_attribute_the_process_may_not_give_the_copy_makes_it_write_in_place(
     assert attributes(page) == before
     assert sorted(os.listdir(tmp_path)) == ["page.txt", "unpack"], "no temporary copy is left"
 
+
+
+# ---- Windows: the swap is ReplaceFileW's --------------------------------------------
+
+HIDDEN = 0x2  # FILE_ATTRIBUTE_HIDDEN
+STREAM = ":tarvel"
+
+
+def kernel32():
+    import ctypes
+
+    return ctypes.WinDLL("kernel32", use_last_error=True)
+
+
+def on_wine():
+    """Whether this Windows is Wine (its ntdll has wine_get_version)."""
+    import ctypes
+
+    return hasattr(ctypes.WinDLL("ntdll"), "wine_get_version")
+
+
+def hide(page):
+    import ctypes
+
+    assert kernel32().SetFileAttributesW(str(page), HIDDEN), ctypes.get_last_error()
+    if not kernel32().GetFileAttributesW(str(page)) & HIDDEN:
+        pytest.skip("this file system keeps no hidden attribute")
+
+
+def hidden(page):
+    return bool(kernel32().GetFileAttributesW(str(page)) & HIDDEN)
+
+
+def give_a_stream(page):
+    try:
+        with open(str(page) + STREAM, "w") as stream:
+            stream.write("kept")
+    except OSError as error:
+        pytest.skip(f"this file system has no alternate data streams: {error}")
+    if os.listdir(page.parent) != [page.name]:
+        pytest.skip("this file system has no alternate data streams (the stream is a file of its own)")
+
+
+def stream_text(page):
+    try:
+        with open(str(page) + STREAM) as stream:
+            return stream.read()
+    except FileNotFoundError:
+        return None
+
+
+# What the page is given, and what of it the page has after the rewrite.
+WINDOWS_METADATA = {
+    "the hidden attribute": (hide, hidden, True),
+    "an alternate data stream": (give_a_stream, stream_text, "kept"),
+}
+
+
+@pytest.mark.skipif(os.name != "nt", reason="file attributes and alternate data streams are Windows'")
+@pytest.mark.parametrize("kept", list(WINDOWS_METADATA))
+def test_the_swap_keeps_the_page_s_windows_metadata(installer, tmp_path, capsys, kept):
+    give, read, expected = WINDOWS_METADATA[kept]
+    page = tmp_path / "page.txt"
+    page.write_text(BEFORE)
+    give(page)
+    inode = os.stat(page).st_ino
+
+    installer.add_code_after_line(str(page), T, "A")
+
+    assert capsys.readouterr().out == ""
+    assert page.read_text() == AFTER
+    assert os.stat(page).st_ino != inode, "the copy took the page's place"
+    assert os.listdir(tmp_path) == ["page.txt"], "nothing of the swap's is left beside the page"
+    if read(page) != expected and on_wine():
+        pytest.skip(f"Wine's ReplaceFileW keeps no attribute or stream of the page: it moves the copy over it "
+                    f"(the page's {kept} is gone)")
+    assert read(page) == expected, "os.replace (MoveFileExW) would have left the copy's"
