@@ -11,6 +11,7 @@ from pathlib import Path
 from types import SimpleNamespace
 
 import pytest
+from failing_writes import FailingWrites
 
 from platform_text import undecodable_byte
 from replaced_builtins import RAISING_PRINTS, context_chain
@@ -209,29 +210,6 @@ def test_after_a_report_the_caller_handles_what_it_handled_before(installer, tmp
 
 # ---- the rewrite ---------------------------------------------------------------
 
-class FailsOnSecondWrite:
-    """A text file whose second write fails, as a full disk would."""
-
-    def __init__(self, file):
-        self._file = file
-        self.writes = 0
-
-    def write(self, text):
-        self.writes += 1
-        if self.writes == 2:
-            raise OSError(28, "No space left on device")
-        return self._file.write(text)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *error):
-        self._file.close()
-
-    def __getattr__(self, name):
-        return getattr(self._file, name)
-
-
 def test_a_failure_while_writing_leaves_the_file_whole(installer, tmp_path, capsys, monkeypatch):
     path = tmp_path / "page.txt"
     path.write_text("a\nA\nb\nc\n")
@@ -239,7 +217,7 @@ def test_a_failure_while_writing_leaves_the_file_whole(installer, tmp_path, caps
     def open_then_fail(file, mode="r", *args, **kwargs):
         handle = REAL_OPEN(file, mode, *args, **kwargs)
         if "w" in mode:
-            opened.append(FailsOnSecondWrite(handle))
+            opened.append(FailingWrites(handle, OSError(28, "No space left on device"), fails_from=2))
             return opened[-1]
         return handle
     monkeypatch.setattr(builtins, "open", open_then_fail)

@@ -16,6 +16,7 @@ import tempfile
 import textwrap
 
 import pytest
+from failing_writes import FailingWrites
 
 REAL_OPEN = builtins.open
 T = "\nT\n"
@@ -76,25 +77,6 @@ class PageRemovedAtTheSwap:
         return getattr(os, name)
 
 
-class CopyFailing:
-    """A text file whose first write fails with `error`."""
-
-    def __init__(self, file, error):
-        self._file, self._error = file, error
-
-    def write(self, text):
-        raise self._error
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *error):
-        self._file.close()
-
-    def __getattr__(self, name):
-        return getattr(self._file, name)
-
-
 class RemovedWhenClosed:
     """The page as read: another program removes it once it is read."""
 
@@ -133,7 +115,7 @@ def fail(step, error):
             def open_copy_failing(file, mode="r", *args, **kwargs):
                 handle = REAL_OPEN(file, mode, *args, **kwargs)
                 if mode == "w" and os.path.basename(file) != GIVEN:
-                    return CopyFailing(handle, error(None))
+                    return FailingWrites(handle, error(None))
                 return handle
             monkeypatch.setattr(builtins, "open", open_copy_failing)
         elif step == "read":

@@ -14,6 +14,7 @@ import sys
 from pathlib import Path
 
 import pytest
+from failing_writes import FailingWrites
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "hardening"))
@@ -83,30 +84,6 @@ def test_a_nearly_full_disk_gets_the_patch_the_plain_rewrite_makes(tmp_path, dis
 CRLF_PAGE = b"head\r\nA here\r\none\r\ntwo\r\n"
 
 
-class CutShort:
-    """The page opened for writing its text: its first write goes through,
-    the next fails as a full disk fails, and its close flushes what it was
-    given (so the page is cut short)."""
-
-    def __init__(self, file, error):
-        self._file, self._error, self.writes = file, error, 0
-
-    def write(self, text):
-        self.writes += 1
-        if self.writes > 1:
-            raise self._error
-        return self._file.write(text)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *error):
-        self._file.close()
-
-    def __getattr__(self, name):
-        return getattr(self._file, name)
-
-
 def open_failing(write_error=None, restore_error=None, read_error=None):
     """An open under which the page's text write fails part-way, and the
     putting back (mode 'wb') or the reading of its bytes (mode 'rb') fails
@@ -123,7 +100,7 @@ def open_failing(write_error=None, restore_error=None, read_error=None):
             raise restore_error
         handle = REAL_OPEN(file, mode, *args, **kwargs)
         if page and mode == "w" and write_error is not None:
-            return CutShort(handle, write_error)
+            return FailingWrites(handle, write_error, fails_from=2)
         return handle
     return opener, log
 
