@@ -55,8 +55,8 @@ Ref with_insertion(PyObject* lines, PyObject* code_to_add, PyObject* target_line
         if (code_added || check_status(PySequence_Contains(line, target_line)) == 0) continue;
         switch (at_anchor) {
         case AtAnchor::drop_line_break:
-            if (common::truth(call_method(line, names::endswith, names::line_feed.get()).get())) {
-                Ref stripped = call_method(line, names::rstrip, names::line_feed.get());
+            if (common::truth(call_method(line, names::endswith, names::str_line_feed.get()).get())) {
+                Ref stripped = call_method(line, names::rstrip, names::str_line_feed.get());
                 check_status(PyList_SetItem(new_lines.get(), PyList_GET_SIZE(new_lines.get()) - 1, stripped.release()));
             }
             break;
@@ -82,7 +82,7 @@ void insert(PyObject* file_path, PyObject* code_to_add, PyObject* target_line, A
     Ref lines = check(PySequence_Tuple(read_lines(file_path).get()));
     Ref new_lines = with_insertion(lines.get(), code_to_add, target_line, at_anchor);
     if (!new_lines) {
-        Ref shown = check(PyObject_Format(target_line, names::empty_text.get()));
+        Ref shown = check(PyObject_Format(target_line, names::str_empty.get()));
         common::print_line(check(PyUnicode_FromFormat("Target line '%U' not found in file. Code not added.", shown.get())));
         return;
     }
@@ -124,7 +124,7 @@ void report_ordinary_error()
     if (!PyErr_ExceptionMatches(PyExc_Exception)) common::throw_python_error();
     Ref error = Ref::steal(PyErr_GetRaisedException());
     common::while_handling(error, [&] {
-        Ref shown = check(PyObject_Format(error.get(), names::empty_text.get()));
+        Ref shown = check(PyObject_Format(error.get(), names::str_empty.get()));
         common::print_line(check(PyUnicode_FromFormat("An error occurred: %U", shown.get())));
     });
 }

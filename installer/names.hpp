@@ -49,8 +49,8 @@ inline Name str_ENOSPC{"ENOSPC"}, str_EDQUOT{"EDQUOT"};
 
 // ---- texts ----------------------------------------------------------------------
 inline Name str_index_html{"index.html"}, str_scripts_js{"scripts.js"};
-inline Name read_mode{"r"}, write_mode{"w"}, append_mode{"ab"}, str_rb{"rb"}, str_wb{"wb"};
-inline Name line_feed{"\n"};
-inline Name empty_text{""};
+inline Name str_r{"r"}, str_w{"w"}, str_ab{"ab"}, str_rb{"rb"}, str_wb{"wb"};
+inline Name str_line_feed{"\n"};
+inline Name str_empty{""};
 
 }  // namespace installer::names

@@ -276,7 +276,7 @@ void rewrite_in_place(PyObject* file_path, PyObject* pieces, Ref handled = Ref()
         common::throw_python_error();
     }
     if (common::run_translating([&] {
-            common::with_open(file_path, names::write_mode, [&](Handle file) { write_pieces(pieces, file); });
+            common::with_open(file_path, names::str_w, [&](Handle file) { write_pieces(pieces, file); });
         })) {
         return;
     }
@@ -337,7 +337,7 @@ void write_the_copy(Copy& copy)
 {
     call_method(copy.os, common::names::close, copy.descriptor);
     copy.descriptor_closed = true;
-    common::with_open(copy.temporary, names::write_mode, [&](Handle file) {
+    common::with_open(copy.temporary, names::str_w, [&](Handle file) {
         copy.file = Ref::borrow(file.get());
         write_pieces(copy.pieces, file);
         call_method(file, names::flush);
@@ -539,19 +539,19 @@ void fall_back(PyObject* file_path, PyObject* pieces)
 
 Ref read_lines(PyObject* file_path)
 {
-    return read_whole(file_path, names::read_mode, names::readlines, common::names::str_lines);
+    return read_whole(file_path, names::str_r, names::readlines, common::names::str_lines);
 }
 
 Ref read_text(PyObject* file_path)
 {
-    return read_whole(file_path, names::read_mode, names::read, common::names::str_due);
+    return read_whole(file_path, names::str_r, names::read, common::names::str_due);
 }
 
 void replace_contents(PyObject* file_path, PyObject* pieces)
 {
     // A file that writing in place could not open (or make) stays refused,
     // with the interpreter's own error; the copy needs only the directory.
-    common::with_open(file_path, names::append_mode, [](Handle) {});
+    common::with_open(file_path, names::str_ab, [](Handle) {});
 
     Copy copy(file_path, pieces);
     if (!common::run_translating([&] { make_the_copy(copy); })) {
