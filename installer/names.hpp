@@ -19,9 +19,9 @@ using common::Name;
 // ---- the modules it imports --------------------------------------------------
 using common::names::os;
 inline Name sys{"sys"};
-// The rewrite's; the errno module and OSError's attribute share the text
-inline Name str_errno{"errno"}, tempfile{"tempfile"};
-inline Name nt{"nt"};  // Windows' os functions: os.replace is nt.replace
+// OSError's attribute (the rewrite imports errno, tempfile and, on Windows,
+// nt by their literal names, which the PyInstaller hook lists)
+inline Name str_errno{"errno"};
 
 // ---- its own functions (functions.def) and the globals its body binds --------------------------
 #define MODULE_FUNCTION(part, name, form) inline Name name{#name};

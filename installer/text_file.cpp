@@ -194,7 +194,7 @@ bool same_or_equal(Handle left, Handle right)
 bool errno_among(PyObject* error, std::initializer_list<Name*> code_names)
 {
     Ref number = get_attribute(error, names::str_errno);
-    Ref codes = check(PyImport_Import(names::str_errno.get()));
+    Ref codes = check(PyImport_ImportModule("errno"));
     for (Name* code_name : code_names) {
         Ref code = Ref::steal(PyObject_GetAttr(codes.get(), code_name->get()));
         if (!code) {
@@ -324,7 +324,7 @@ void make_the_copy(Copy& copy)
     Ref one = check(PyLong_FromLong(1));
     if (check_status(PyObject_RichCompareBool(links.get(), one.get(), Py_GT)) != 0) return;
     Ref directory = call_method(os_path, names::dirname, copy.target);
-    Ref tempfile = check(PyImport_Import(names::tempfile.get()));
+    Ref tempfile = check(PyImport_ImportModule("tempfile"));
     Ref made = call_method(tempfile, names::mkstemp, Py_None, Py_None, directory);
     auto [descriptor, temporary] = common::unpack<2>(made);
     copy.descriptor = std::move(descriptor);
@@ -487,7 +487,7 @@ void swap(Copy& copy)
 {
 #ifdef TARVEL_REPLACE_FILE_W
     Ref replace = get_attribute(copy.os, names::replace);
-    Ref own = get_attribute(check(PyImport_Import(names::nt.get())), names::replace);
+    Ref own = get_attribute(check(PyImport_ImportModule("nt")), names::replace);
     if (replace.get() == own.get()) {
         replace_file(copy);
         return;

@@ -4,6 +4,7 @@ there and missing from its hook is left out of a frozen host, which then
 fails at start (tests/frozen shows it on a real one-file build)."""
 
 import importlib.util
+import os
 import re
 import runpy
 from pathlib import Path
@@ -63,7 +64,8 @@ def c_imports(module):
 def test_each_hook_lists_what_its_module_imports_from_c(module):
     hidden = runpy.run_path(str(HOOKS / f"hook-{module}.py"))["hiddenimports"]
     assert len(hidden) == len(set(hidden))
-    assert set(hidden) == c_imports(module)
+    # nt exists on Windows only, and is imported there only.
+    assert set(hidden) == c_imports(module) - (set() if os.name == "nt" else {"nt"})
 
 
 def test_the_hook_folder_named_by_the_entry_point_holds_both_hooks():
