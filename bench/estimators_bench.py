@@ -33,7 +33,7 @@ from collections import deque
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-sys.path[:0] = [str(HERE), str(HERE.parent / "host"), str(HERE.parent / "tests" / "plain")]
+sys.path[:0] = [str(HERE), str(HERE.parent / "host"), str(HERE.parent / "tests" / "plain"), str(HERE.parent / "tests")]
 
 import Tarvel  # noqa: E402
 import reference_estimators as reference  # noqa: E402

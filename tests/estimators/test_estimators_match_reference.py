@@ -12,6 +12,7 @@ import pytest
 from hypothesis import HealthCheck, given, settings, strategies as st
 
 import Tarvel
+from module_texts import BASE_UNIT_NOTICE
 from quick_runs import outcome
 from scripted_host import table_of
 
@@ -171,4 +172,4 @@ def test_the_search_matches_the_plain_python_search(monkeypatch, capsys, referen
     result = Tarvel.Tarvel_Optimal_Base_Unit("Orvane", "Table 1", "EUR", 100, 5, 10, "user")
     assert result == expected
     assert wheels[Tarvel].drawn == wheels[reference].drawn
-    assert capsys.readouterr().out == "Please wait while calculating the optimal base unit ...\n" * 2
+    assert capsys.readouterr().out == (BASE_UNIT_NOTICE + "\n") * 2

@@ -66,7 +66,7 @@ ESTIMATES = {
 # look-up passes the key twice (in Percentages' dict, in the namespaces).
 CASE = """
     import json, sys
-    sys.path[:0] = [{tests!r}, {plain!r}]
+    sys.path[:0] = [{tests!r}, {plain!r}, {texts!r}]
     import Tarvel
     import reference_estimators as reference
     from test_lookups_that_run_code import ESTIMATES, CountingKey, put_before, seeded_module
@@ -94,8 +94,8 @@ HASH_SEEDS = ["0", "6", "16"]
                                          ("Percentages", "spin_wheel")])
 @pytest.mark.parametrize("estimate", list(ESTIMATES))
 def test_a_key_that_compares_by_running_code_is_met_at_every_look_up(run_python, where, name, estimate, hash_seed):
-    code = CASE.format(tests=str(HERE), plain=str(HERE.parent / "plain"), where=where, name=name,
-                       estimate=estimate)
+    code = CASE.format(tests=str(HERE), plain=str(HERE.parent / "plain"), texts=str(HERE.parent), where=where,
+                       name=name, estimate=estimate)
     (expected, got), per_look_up, answers = json.loads(run_python(code, env={"PYTHONHASHSEED": hash_seed}).stdout)
     assert min(per_look_up) > 0, "the key must sit on the name's probe sequence in both dicts"
     assert expected > 0, "the rendering must meet the key"

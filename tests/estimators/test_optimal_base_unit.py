@@ -7,9 +7,10 @@ from decimal import Decimal
 import pytest
 
 import Tarvel
+from module_texts import BASE_UNIT_NOTICE
 from scripted_host import entry_names, table_of
 
-NOTICE = "Please wait while calculating the optimal base unit ...\n"
+NOTICE = BASE_UNIT_NOTICE + "\n"
 TABLE = ("Orvane", "Table 1", "EUR")
 
 

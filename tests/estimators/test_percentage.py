@@ -8,9 +8,10 @@ from decimal import Decimal
 import pytest
 
 import Tarvel
+from module_texts import PROBABILITY_NOTICE
 from scripted_host import entry_names
 
-NOTICE = "Please wait while calculating the probability ...\n"
+NOTICE = PROBABILITY_NOTICE + "\n"
 
 
 @pytest.fixture

@@ -9,6 +9,7 @@ import types
 import pytest
 
 import Tarvel
+from module_texts import BASE_UNIT_NOTICE
 
 SEARCH = ("casino", "table", "USD", 10, 2, 4, "me")
 
@@ -80,4 +81,4 @@ def test_a_failure_of_the_chip_list_ends_the_search_after_its_estimates(monkeypa
     answer, asked, printed = search(Tarvel, chips_then_failure, None, capsys)
     assert answer == (Broke, "the table's list broke")
     assert asked == [SEARCH[:3], (1, 10, 2, 4, "me", True), (2, 10, 2, 4, "me", True)]
-    assert printed == "Please wait while calculating the optimal base unit ...\n"
+    assert printed == BASE_UNIT_NOTICE + "\n"

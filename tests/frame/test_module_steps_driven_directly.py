@@ -9,6 +9,8 @@ import textwrap
 
 import pytest
 
+from module_texts import INSTALLER_ERROR_START, installer_error
+
 # The installer's body is the one to drive: it imports only os and sys, and
 # on an empty unpack folder each of its four steps reports a missing file.
 INSTALLER = "Add_strategy_Tarvel"
@@ -109,12 +111,12 @@ def test_the_exec_step_keeps_the_builtins_of_the_calling_frame(run_installer_ste
     # The steps run from a frame whose builtins are the stand-in: the module
     # gets it as __builtins__ and its body prints through the stand-in's
     # print. Exec enters the module in sys.modules, which had no entry.
-    done = run_installer_steps("reports = []\n", STAND_IN_BUILTINS[kind], """
+    done = run_installer_steps(f"reports = []\nerror_start = {INSTALLER_ERROR_START!r}\n", STAND_IN_BUILTINS[kind], """
         module = _imp.create_dynamic(found)
         exec("_imp.exec_dynamic(module)", {"__builtins__": stand_in, "_imp": _imp, "module": module})
         assert module.__builtins__ is stand_in
         assert sys.modules[found.name] is module
-        assert [line.split(":")[0] for line in reports] == ["An error occurred"] * 4, reports
+        assert [line[:len(error_start)] for line in reports] == [error_start] * 4, reports
         print("done")
     """)
     assert done.stdout == "done\n", done.stdout
@@ -160,7 +162,7 @@ def test_a_body_that_fails_after_exec_entered_the_module_leaves_no_entry(run_ins
     """)
     # The taken function's report, then the next import's four reports of the missing page.
     lines = done.stdout.splitlines()
-    assert lines[0] == "An error occurred: module 'Add_strategy_Tarvel' is not initialised", lines
+    assert lines[0] == installer_error("module 'Add_strategy_Tarvel' is not initialised"), lines
     assert len(lines) == 5 and all("No such file or directory" in line for line in lines[1:]), lines
     assert page.read_text() == "head\nANCHOR\ntail\n"
 

@@ -31,6 +31,8 @@ from pathlib import Path, PurePosixPath, PureWindowsPath
 
 import pytest
 
+from module_texts import BASE_UNIT_NOTICE, PROBABILITY_NOTICE
+
 ROOT = Path(__file__).resolve().parents[2]
 APP = ROOT / "tests" / "frozen" / "app"
 UI = ROOT / "host" / "ui"
@@ -178,9 +180,9 @@ def test_the_executable_estimates_and_patches_its_bundled_page(application, plat
     lines = application(platform).frozen.text().splitlines()
     results = lines[:7]
     assert re.fullmatch(r"Tarvel_Simulator\(5, 100, 20, 40\) x 24:( (yes|no)){24}", results[0])
-    assert results[1] == "Please wait while calculating the probability ..."
+    assert results[1] == PROBABILITY_NOTICE
     assert re.fullmatch(r"Tarvel_Percentage\(5, 100, 20, 40, 'frozen'\) = \d+\.\d+", results[2])
-    assert results[3] == "Please wait while calculating the optimal base unit ..."
+    assert results[3] == BASE_UNIT_NOTICE
     assert re.fullmatch(r"Tarvel_Optimal_Base_Unit\(.*\) = \((1|2\.5|5), \d+\.\d+\)", results[4])
     assert re.fullmatch(r"spins drawn: \d+", results[5])
     # Nothing printed between the import and this line: every insertion succeeded.

@@ -14,6 +14,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "plain"))
 import reference_estimators as estimators  # noqa: E402
 from reference_estimators import get_dozen  # noqa: E402,F401
 from option_codes import unknown_option_message  # noqa: E402
+from module_texts import (DEFAULT_SENDER, LOST, RECORD_DATE_FORMAT, STRATEGY, TABLE_LIMIT, TIED,  # noqa: E402
+                          WINDOW_CAPTION, WINDOW_ICON, WON, countdown, installer_error, target_not_found)
 
 
 def last_two_hit(lst):
@@ -187,13 +189,13 @@ def _add_code(file_path, code_to_add, target_line, copied, printed):
                 new_lines.append(code_to_add)
                 code_added = True
         if not code_added:
-            printed.append(f"Target line '{target_line}' not found in file. Code not added.")
+            printed.append(target_not_found(target_line))
             return
         with open(file_path, "w") as file:
             for piece in new_lines:
                 file.write(piece)
     except Exception as e:
-        printed.append(f"An error occurred: {e}")
+        printed.append(installer_error(e))
 
 
 def add_code_after_line(file_path, code_to_add, target_line, printed):
@@ -220,7 +222,7 @@ def install_step(operation, file_path, code, target_line, printed):
     except (OSError, ValueError):
         due = True
     except Exception as e:
-        printed.append(f"An error occurred: {e}")
+        printed.append(installer_error(e))
         due = False
     if due:
         operation(file_path, code, target_line, printed)
@@ -316,9 +318,9 @@ class _Run:
                 spoken = True
         # Every `if liveStats:` tests liveStats anew.
         if self.liveStats:
-            self.live_graph = self.host.Live_Graph.LiveGraph("Live Stats", "Tarvel", "assets/Kestrune_logo.ico",
+            self.live_graph = self.host.Live_Graph.LiveGraph(WINDOW_CAPTION, STRATEGY, WINDOW_ICON,
                                                              self.initial_balance)
-            self.window().update_graph("Tarvel", [0], [self.initial_balance], 0)
+            self.window().update_graph(STRATEGY, [0], [self.initial_balance], 0)
             self.window().keep_alive()
 
     # -- the loop -----------------------------------------------------------------------
@@ -337,7 +339,7 @@ class _Run:
 
     def publish_progress(self):
         # update_graph is read before its arguments are made
-        self.window().update_graph("Tarvel", self.spins, self.balances, round(self.bet_amount, 2))
+        self.window().update_graph(STRATEGY, self.spins, self.balances, round(self.bet_amount, 2))
         self.window().keep_alive()
 
     def select_and_stake(self):
@@ -433,11 +435,10 @@ class _Run:
                     elif not light:
                         click = True
                 minutes, seconds = divmod(self.pause_time * 60 - tick, 60)
-                self.window().update_graph(f"Pause: {minutes:02d}:{seconds:02d}", self.spins, self.balances,
-                                           self.bet_amount)
+                self.window().update_graph(countdown(minutes, seconds), self.spins, self.balances, self.bet_amount)
                 self.window().keep_alive()
                 self.host.time.sleep(0.8)
-            self.window().update_graph("Tarvel", self.spins, self.balances, self.bet_amount)
+            self.window().update_graph(STRATEGY, self.spins, self.balances, self.bet_amount)
             self.window().keep_alive()
         if self.table != "Instant Roulette" and self.table != "Orvane Simulator":
             if self.says("bet_time_closed"):
@@ -452,13 +453,13 @@ class _Run:
     # -- the end ------------------------------------------------------------------------
     def outcome(self):
         if self.balance >= self.initial_balance + self.goal:
-            return "Won"
+            return WON
         if (self.balance < self.initial_balance - self.max_loss + round(self.bet_amount, 2)
                 and self.balance != self.initial_balance):
-            return "Lost"
+            return LOST
         if round(self.bet_amount / 2, 2) > self.max_dozen:
-            return "Table Limit"
-        return "Tied"
+            return TABLE_LIMIT
+        return TIED
 
     def finish(self):
         self.add_sample()
@@ -467,17 +468,17 @@ class _Run:
         result = self.outcome()
         end = self.host.time.time()
         total_time = self.kestrune.format_time(int(end - self.start))
-        formatted_date = self.host.datetime.now().date().strftime("%d/%m/%Y")
+        formatted_date = self.host.datetime.now().date().strftime(RECORD_DATE_FORMAT)
         self.kestrune.save_balance(self.spins)
         self.kestrune.save_balance(self.balances)
         row = []
-        for value in (formatted_date, self.casino, "Tarvel", self.base_unit, self.initial_balance, self.goal,
+        for value in (formatted_date, self.casino, STRATEGY, self.base_unit, self.initial_balance, self.goal,
                       self.balance, result, total_time):
             _append(row, value)
         self.kestrune.save_data(row)
-        sender = os.environ.get("TARVEL_REPORT_SENDER", "support@tarvel.example")
+        sender = os.environ.get("TARVEL_REPORT_SENDER", DEFAULT_SENDER)
         self.kestrune.send_email(self.casino, self.table, self.to_addr, result, self.currency, self.base_unit,
-                                 self.initial_balance, self.balance, self.goal, total_time, "Tarvel",
+                                 self.initial_balance, self.balance, self.goal, total_time, STRATEGY,
                                  from_addr=sender)
         if self.liveStats:
             self.window().run()

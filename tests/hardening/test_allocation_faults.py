@@ -42,6 +42,7 @@ from install_demo import install_into_copy
 from allocation_sweep import ALONE, FROM_K_ON, NO_TESTCAPI, Call, _testcapi, repeated_sweeps_growth, sweep
 from figures import SANITIZED, record_figure
 from module_functions import INSTALLER_FUNCTIONS
+from module_texts import INSTALLER_ERROR_START
 from recording_host import FakeModule, Recorder
 from scripted_run import Falsy, Truthy, fresh_text
 
@@ -431,7 +432,7 @@ def installer_operation(operation):
                     return f"printed {lines} after patching the page"
                 if not lines and now != patched:
                     return "answered silently without patching the page"
-            if len(lines) > 1 or (lines and not str(lines[0][0]).startswith("An error occurred: ")):
+            if len(lines) > 1 or (lines and not str(lines[0][0]).startswith(INSTALLER_ERROR_START)):
                 return f"printed {lines}"
             return None
 

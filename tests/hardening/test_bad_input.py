@@ -31,6 +31,7 @@ from figures import SANITIZED, record_figure
 from odd_values import DOZENS, ODD_OBJECTS, OddFailure, RaisingFloat, amounts, fresh, histories, odd_values, scalars
 from option_codes import OPTION_CODES
 from module_functions import INSTALLER_FUNCTIONS, PATTERNS
+from module_texts import INSTALLER_ERROR_START, TARGET_NOT_FOUND_START
 from recording_host import FakeModule, FakeWindow, Recorder
 from refcounts import changed_counts, counts
 from tracebacks import traceback_names
@@ -214,7 +215,7 @@ def test_the_installer_returns_none_and_reports_in_one_line(installer, workdir, 
     assert len(printed) <= 1, printed
     if printed:
         line, = printed[0]
-        assert line.startswith("An error occurred: ") or line.startswith("Target line '"), line
+        assert line.startswith(INSTALLER_ERROR_START) or line.startswith(TARGET_NOT_FOUND_START), line
         assert (workdir / "page.txt").read_text() == PAGE
     assert sorted(os.listdir(workdir)) == before_files
     assert changed_counts(given_args, before) == {}

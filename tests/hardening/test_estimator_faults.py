@@ -13,6 +13,7 @@ import pytest
 
 import Tarvel
 from figures import record_figure
+from module_texts import PROBABILITY_NOTICE
 from refcounts import changed_counts, counts, extra_references
 from scripted_run import fresh_text
 from tracebacks import traceback_names
@@ -127,7 +128,7 @@ def test_a_failing_spin_ends_a_success_estimate_at_once(monkeypatch):
     def printed_once():
         lines = printed[:]
         printed.clear()
-        if lines != [("Please wait while calculating the probability ...",)]:
+        if lines != [(PROBABILITY_NOTICE,)]:
             return f"printed {lines}"
         return None
 

@@ -13,6 +13,7 @@ import pytest
 
 from figures import record_figure
 from module_functions import INSTALLER_FUNCTIONS
+from module_texts import INSTALLER_ERROR_START, installer_error
 from platform_text import undecodable_byte
 from recording_host import Recorder
 from refcounts import changed_counts, counts
@@ -65,7 +66,7 @@ def test_a_file_that_cannot_be_read_or_written_keeps_its_bytes(installer, tmp_pa
     assert getattr(installer, operation)(**given) is None
 
     printed = capsys.readouterr().out
-    assert printed.startswith("An error occurred: ") and printed.count("\n") == 1, printed
+    assert printed.startswith(INSTALLER_ERROR_START) and printed.count("\n") == 1, printed
     if condition == "missing":
         assert not path.exists()
     elif condition == "a directory":
@@ -120,7 +121,7 @@ def test_a_failure_at_any_step_of_the_rewrite_keeps_the_file_whole(installer, tm
         with pytest.MonkeyPatch.context() as mp:
             recorded_io(mp, installer, recorder, made)
             assert getattr(installer, operation)(**given) is None
-        assert capsys.readouterr().out == f"An error occurred: {recorder.failure}\n", step
+        assert capsys.readouterr().out == installer_error(recorder.failure) + "\n", step
         assert path.read_bytes() == ORIGINAL, f"fault at {step} (call {k})"
         assert leftovers(tmp_path, ["page.txt"]) == [], f"fault at {step} (call {k})"
         after_fault = recorder.names()[k + 1:]
@@ -189,7 +190,7 @@ def test_writing_in_place_after_a_refusal_reports_its_own_error_and_holds_on_to_
     printed = capsys.readouterr().out
     monkeypatch.undo()
     if writing == "fails":
-        assert printed == f"An error occurred: [Errno {errno.ENOSPC}] {os.strerror(errno.ENOSPC)}\n"
+        assert printed == installer_error(f"[Errno {errno.ENOSPC}] {os.strerror(errno.ENOSPC)}") + "\n"
         assert path.read_bytes() == ORIGINAL
     else:
         assert printed == "" and "\nT\n" in path.read_text()

@@ -1,8 +1,11 @@
 """The demo's install helper: a patched copy of host/ui, host/ui untouched."""
 
+import re
+
 import pytest
 
 import install_demo
+from module_texts import installer_error
 
 
 def test_install_into_copy_patches_the_copy_and_leaves_host_ui_alone(tmp_path, installer):
@@ -19,5 +22,5 @@ def test_install_into_copy_patches_the_copy_and_leaves_host_ui_alone(tmp_path, i
 def test_install_into_copy_raises_what_the_installer_reported(tmp_path, monkeypatch):
     monkeypatch.setattr(install_demo, "UI_DIR", tmp_path / "no_page")
     (tmp_path / "no_page").mkdir()
-    with pytest.raises(RuntimeError, match=r"the installer reported:\nAn error occurred: \[Errno 2\]"):
+    with pytest.raises(RuntimeError, match=re.escape("the installer reported:\n" + installer_error("[Errno 2]"))):
         install_demo.install_into_copy(tmp_path / "demo")

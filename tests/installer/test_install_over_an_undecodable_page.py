@@ -4,6 +4,7 @@ itself, the import succeeds and the files keep their bytes."""
 
 import textwrap
 
+from module_texts import INSTALLER_ERROR_START
 from platform_text import undecodable_byte
 
 
@@ -19,5 +20,5 @@ def test_an_undecodable_page_is_reported_by_each_step_and_left_as_it_was(run_pyt
     """))
     lines = done.stdout.splitlines()
     assert lines[-1] == "imported" and len(lines) == 5, lines
-    assert all(line.startswith("An error occurred: ") and "can't decode byte" in line for line in lines[:4]), lines
+    assert all(line.startswith(INSTALLER_ERROR_START) and "can't decode byte" in line for line in lines[:4]), lines
     assert {name: (tmp_path / name).read_bytes() for name in page} == page

@@ -16,6 +16,7 @@ import pytest
 from install_demo import UI_DIR as HOST_PAGE
 from interpreters import second_interpreter_refused
 from module_functions import INSTALLER_FUNCTIONS
+from module_texts import installer_error, target_not_found
 from option_codes import OPTION_CODES
 from replaced_builtins import RAISING_PRINTS, OpenFailingFor, context_chain
 
@@ -140,10 +141,10 @@ def test_missing_files_are_reported_by_each_step_and_the_import_succeeds(run_pyt
     done = import_with_unpack_dir(run_python, empty, "import Add_strategy_Tarvel\nprint('imported')")
     html, js = empty / "index.html", empty / "scripts.js"
     assert done.stdout.splitlines() == [
-        f"An error occurred: [Errno 2] No such file or directory: {str(html)!r}",
-        f"An error occurred: [Errno 2] No such file or directory: {str(html)!r}",
-        f"An error occurred: [Errno 2] No such file or directory: {str(js)!r}",
-        f"An error occurred: [Errno 2] No such file or directory: {str(js)!r}",
+        installer_error(f"[Errno 2] No such file or directory: {str(html)!r}"),
+        installer_error(f"[Errno 2] No such file or directory: {str(html)!r}"),
+        installer_error(f"[Errno 2] No such file or directory: {str(js)!r}"),
+        installer_error(f"[Errno 2] No such file or directory: {str(js)!r}"),
         "imported",
     ]
     assert list(empty.iterdir()) == []
@@ -153,7 +154,7 @@ def test_a_page_without_the_entry_anchor_gets_the_form_but_no_entry(run_python, 
     html = once(HTML, ENTRY_LINE, ENTRY_LINE.replace("</option> ", "</option>"))
     (host_page / "index.html").write_text(html)
     done = import_with_unpack_dir(run_python, host_page, "import Add_strategy_Tarvel")
-    assert done.stdout == f"Target line '{ENTRY_ANCHOR}' not found in file. Code not added.\n"
+    assert done.stdout == target_not_found(ENTRY_ANCHOR) + "\n"
     assert_patched(host_page, patched, html=patched_html(installer, html, entry=False))
 
 
@@ -230,7 +231,7 @@ def test_a_check_that_the_hosts_open_fails_is_reported_and_its_step_left_out(
     printed, outcome = import_replacing_builtins(run_python, host_page, (page, openings))
 
     assert outcome == "imported"
-    assert printed == expected_printed and f"An error occurred: the host holds {page}" in printed
+    assert printed == expected_printed and installer_error(f"the host holds {page}") in printed
     assert page_files(host_page) == page_files(expected)
     other = "scripts.js" if page == "index.html" else "index.html"
     assert page_files(host_page)[other] == {"index.html": patched.html, "scripts.js": patched.js}[other]

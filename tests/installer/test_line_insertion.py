@@ -13,6 +13,7 @@ from types import SimpleNamespace
 import pytest
 from failing_writes import FailingWrites
 
+from module_texts import installer_error, target_not_found
 from platform_text import undecodable_byte
 from replaced_builtins import RAISING_PRINTS, context_chain
 
@@ -33,17 +34,13 @@ def written(text):
     return text.replace("\n", os.linesep).encode()
 
 
-def not_found(anchor):
-    return f"Target line '{anchor}' not found in file. Code not added."
-
-
 def error_from_reading(path):
     """The message for a file that cannot be read: the interpreter's own text."""
     try:
         with open(path) as file:
             file.readlines()
     except Exception as error:
-        return f"An error occurred: {error}"
+        return installer_error(error)
     pytest.skip(f"{path} reads fine with this platform's default encoding")
 
 
@@ -54,7 +51,7 @@ CASES = [
     ("add_code_after_three_lines", b"A\nb\nc\nd\ne\n", "A", written("A\nb\nc\nd\n\nT\nb\nc\nd\ne\n"), None),
     # the anchor is a substring of the line, blanks included
     ("add_code_after_line", b"  x A y  \nb\n", "A y  ", written("  x A y  \nT\nb\n"), None),
-    ("add_code_after_line", b"A\nb\n", "A ", UNCHANGED, not_found("A ")),
+    ("add_code_after_line", b"A\nb\n", "A ", UNCHANGED, target_not_found("A ")),
     # only the first match gets the text
     ("add_code_after_line", b"A1\nA2\nA3\n", "A", written("A1\nT\nA2\nA3\n"), None),
     ("add_code_after_two_lines", b"A1\nA2\nA3\n", "A", written("A1\nA2\n\nT\nA2\nA3\n"), None),
@@ -73,9 +70,9 @@ CASES = [
     ("add_code_after_line", b"a\r\nA\r\nb\r\n", "A", written("a\nA\nT\nb\n"), None),
     ("add_code_after_two_lines", b"a\rA\rb\r", "A", written("a\nA\nb\n\nT\nb\n"), None),
     # an anchor that spans a line break is never inside one line
-    ("add_code_after_line", b"a\nb\n", "a\nb", UNCHANGED, not_found("a\nb")),
-    *[(operation, b"a\nb\n", "zz", UNCHANGED, not_found("zz")) for operation in ALL],
-    *[(operation, b"", "", UNCHANGED, not_found("")) for operation in ALL],
+    ("add_code_after_line", b"a\nb\n", "a\nb", UNCHANGED, target_not_found("a\nb")),
+    *[(operation, b"a\nb\n", "zz", UNCHANGED, target_not_found("zz")) for operation in ALL],
+    *[(operation, b"", "", UNCHANGED, target_not_found("")) for operation in ALL],
     *[(operation, undecodable_byte() + b" A\n", "A", UNCHANGED, error_from_reading) for operation in ALL],
     *[(operation, MISSING, "A", MISSING, error_from_reading) for operation in ALL],
 ]
@@ -128,14 +125,14 @@ def test_ordinary_exceptions_are_printed_with_their_text(installer, tmp_path, ca
         raise failure
     monkeypatch.setattr(builtins, "open", failing_open)
     assert installer.add_code_after_line(str(tmp_path / "page.txt"), T, "A") is None
-    assert capsys.readouterr().out == f"An error occurred: {failure}\n"
+    assert capsys.readouterr().out == installer_error(failure) + "\n"
 
 
 def test_a_text_that_is_not_str_fails_before_the_file_is_touched(installer, tmp_path, capsys):
     path = tmp_path / "page.txt"
     path.write_text("A\nb\n")
     installer.add_code_after_line(str(path), 42, "A")
-    assert capsys.readouterr().out == "An error occurred: write() argument must be str, not int\n"
+    assert capsys.readouterr().out == installer_error("write() argument must be str, not int") + "\n"
     assert path.read_text() == "A\nb\n"
     assert os.listdir(tmp_path) == ["page.txt"]
 
@@ -225,7 +222,7 @@ def test_a_failure_while_writing_leaves_the_file_whole(installer, tmp_path, caps
     installer.add_code_after_two_lines(str(path), T, "A")
 
     assert opened and opened[0].writes == 2, "the rewrite must have started writing"
-    assert capsys.readouterr().out == "An error occurred: [Errno 28] No space left on device\n"
+    assert capsys.readouterr().out == installer_error("[Errno 28] No space left on device") + "\n"
     assert path.read_text() == "a\nA\nb\nc\n"
     assert os.listdir(tmp_path) == ["page.txt"], "the half-written copy must be removed"
 
@@ -244,7 +241,7 @@ def test_a_file_that_may_not_be_written_is_refused_before_anything_is_written(
 
     installer.add_code_after_line(str(path), T, "A")
 
-    assert capsys.readouterr().out == f"An error occurred: [Errno 13] Permission denied: {str(path)!r}\n"
+    assert capsys.readouterr().out == installer_error(f"[Errno 13] Permission denied: {str(path)!r}") + "\n"
     assert modes == ["r", "ab"]
     assert path.read_text() == "A\nb\n"
     assert os.listdir(tmp_path) == ["page.txt"]
@@ -281,7 +278,7 @@ def test_the_rewrite_keeps_the_read_only_attribute(installer, tmp_path, capsys, 
             refused = True
         installer.add_code_after_line(str(path), T, "A")
         if refused:  # as writing in place would be
-            assert capsys.readouterr().out.startswith("An error occurred: [Errno 13] Permission denied")
+            assert capsys.readouterr().out.startswith(installer_error("[Errno 13] Permission denied"))
             assert path.read_text() == "A\nb\n"
         else:
             assert capsys.readouterr().out == "" and path.read_text() == "A\nT\nb\n"
@@ -327,7 +324,7 @@ def test_a_refused_swap_whose_rewrite_in_place_fails_reports_that_failure(instal
         return REAL_OPEN(file, mode, *args, **kwargs)
     monkeypatch.setattr(builtins, "open", open_but_not_the_page_for_writing)
     installer.add_code_after_line(str(path), T, "A")
-    assert capsys.readouterr().out == "An error occurred: [Errno 28] No space left on device\n"
+    assert capsys.readouterr().out == installer_error("[Errno 28] No space left on device") + "\n"
     assert path.read_text() == "A\nb\n"
     assert os.listdir(tmp_path) == ["page.txt"]
 

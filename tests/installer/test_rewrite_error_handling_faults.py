@@ -14,6 +14,8 @@ import tempfile
 
 import pytest
 
+from module_texts import installer_error
+
 REAL_OPEN = builtins.open
 BEFORE = "A\nb\n"
 AFTER = "A\nT\nb\n"  # add_code_after_line(path, "\nT\n", "A"), read back in text mode
@@ -88,7 +90,7 @@ def test_an_error_whose_test_fails_reports_that_failure_in_its_context(installer
 
         assert installer.add_code_after_line(PAGE, "\nT\n", "A") is None
 
-        assert capsys.readouterr().out == f"An error occurred: {printed}\n"
+        assert capsys.readouterr().out == installer_error(printed) + "\n"
         assert Noted.contexts == [error if in_its_context else None], "no error is its own context"
         assert page.read_text() == BEFORE
         assert os.listdir(page.parent) == [PAGE]
@@ -194,7 +196,7 @@ def test_a_failed_clean_up_of_the_copy_is_not_the_rewrite_s_error(installer, pag
     if reported is None:
         assert printed == "" and page.read_text() == AFTER
     else:
-        assert printed == f"An error occurred: {os_error(reported)}\n"
+        assert printed == installer_error(os_error(reported)) + "\n"
         assert page.read_text() == BEFORE
 
 
@@ -227,7 +229,7 @@ def test_the_errno_codes_a_platform_lacks_are_left_out(installer, page, capsys, 
 
     installer.add_code_after_line(PAGE, "\nT\n", "A")
 
-    assert capsys.readouterr().out == f"An error occurred: {printed}\n"
+    assert capsys.readouterr().out == installer_error(printed) + "\n"
     assert Noted.contexts == ([error] if edquot == "unreadable" else [])
     monkeypatch.undo()
     assert page.read_text() == BEFORE and os.listdir(page.parent) == [PAGE]
@@ -248,7 +250,7 @@ def test_a_listing_error_whose_test_fails_reports_that_failure(installer, page, 
 
     installer.add_code_after_line(PAGE, "\nT\n", "A")
 
-    assert capsys.readouterr().out == "An error occurred: Probed: errno cannot be read\n"
+    assert capsys.readouterr().out == installer_error("Probed: errno cannot be read") + "\n"
     assert Noted.contexts == [error]
     monkeypatch.undo()
     assert page.read_text() == BEFORE and os.listdir(page.parent) == [PAGE]

@@ -17,6 +17,7 @@ import textwrap
 
 import pytest
 from failing_writes import FailingWrites
+from module_texts import installer_error
 
 REAL_OPEN = builtins.open
 T = "\nT\n"
@@ -195,7 +196,7 @@ def test_the_copy_gives_way_to_writing_in_place_only_when_refused(
         shown = made[0]
         if getattr(shown, "filename", None) is not None:
             shown = OSError(shown.errno, shown.strerror, GIVEN)
-        assert printed == f"An error occurred: {shown}\n"
+        assert printed == installer_error(shown) + "\n"
         assert path.read_text() == BEFORE
         return
     assert printed == ""
@@ -226,7 +227,7 @@ def test_errors_name_the_file_as_the_caller_gave_it(installer, tmp_path, capsys,
 
     printed = capsys.readouterr().out
     code, text = (errno.EACCES, "Permission denied") if step == "probe" else (errno.EIO, os.strerror(errno.EIO))
-    assert printed == f"An error occurred: {OSError(code, text, given)}\n"
+    assert printed == installer_error(OSError(code, text, given)) + "\n"
     assert real.read_text() == BEFORE
 
 

@@ -15,6 +15,7 @@ from pathlib import Path
 
 import pytest
 from failing_writes import FailingWrites
+from module_texts import installer_error
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "hardening"))
@@ -24,7 +25,7 @@ import reference  # noqa: E402
 REAL_OPEN = builtins.open
 GIVEN = "page.txt"
 T = "\nT\n"
-NO_SPACE = f"An error occurred: [Errno {errno.ENOSPC}] {os.strerror(errno.ENOSPC)}"
+NO_SPACE = installer_error(f"[Errno {errno.ENOSPC}] {os.strerror(errno.ENOSPC)}")
 
 # ---- real small file systems ---------------------------------------------------------
 
@@ -151,7 +152,7 @@ def test_a_failed_write_in_place_puts_the_old_bytes_back_and_reports_its_error(
 
     printed = capsys.readouterr().out
     monkeypatch.undo()
-    assert printed == f"An error occurred: {full}\n"
+    assert printed == installer_error(full) + "\n"
     assert path.read_bytes() == CRLF_PAGE, "the old bytes, CRLF and all"
     assert log[-3:] == ["rb", "w", "wb"]
     assert sorted(os.listdir(tmp_path)) == sorted([GIVEN] + (["other.txt"] if way == "a page with a second name" else []))
@@ -178,7 +179,7 @@ def test_when_the_old_bytes_cannot_be_put_back_that_error_is_reported_after_the_
 
     installer.add_code_after_line(GIVEN, T, "A")
 
-    assert capsys.readouterr().out == f"An error occurred: {broken}\n"
+    assert capsys.readouterr().out == installer_error(broken) + "\n"
     assert broken.__context__ is full, "raised while the write's error was handled"
     assert log == ["r", "ab", "rb", "w", "wb"]
 
@@ -195,7 +196,7 @@ def test_a_page_whose_bytes_cannot_be_read_is_not_written(installer, tmp_path, c
 
     installer.add_code_after_line(GIVEN, T, "A")
 
-    assert capsys.readouterr().out == f"An error occurred: {unreadable}\n"
+    assert capsys.readouterr().out == installer_error(unreadable) + "\n"
     if way == "no room for a copy":
         assert unreadable.__context__.errno == errno.ENOSPC, "raised while the copy's error was handled"
     else:
@@ -220,7 +221,7 @@ def test_an_in_place_write_that_raises_the_copy_s_own_error_is_not_its_own_conte
 
     installer.add_code_after_line(GIVEN, T, "A")
 
-    assert capsys.readouterr().out == f"An error occurred: {full}\n"
+    assert capsys.readouterr().out == installer_error(full) + "\n"
     assert full.__context__ is None
     monkeypatch.undo()
     assert path.read_bytes() == CRLF_PAGE

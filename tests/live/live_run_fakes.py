@@ -12,13 +12,14 @@ import builtins
 import datetime as _datetime
 
 import Tarvel
+from module_texts import (DEFAULT_SENDER, LOST, RECORD_DATE_FORMAT, STRATEGY, TABLE_LIMIT, TIED,  # noqa: F401
+                          WINDOW_CAPTION, WINDOW_ICON, WON, countdown)
 from recording_host import FakeModule, FakeWindow, install_fakes, Recorder
 
 CASINO, TABLE, CURRENCY = "Orvane Casino", "Lightning Roulette", "USD"
 TO_ADDR, VERSION = "player@example.com", "host-7"
 LIMITS = (50, 100, 150, 200, 300, 500, 500, 1000)   # element 5: one dozen
 RUN_DATE = _datetime.datetime(2024, 3, 5, 21, 30)
-DEFAULT_SENDER = "support@tarvel.example"
 
 real_get_dozen = Tarvel.get_dozen
 
@@ -58,24 +59,16 @@ class FixedDate(_datetime.datetime):
 
 
 
-# ---- the live run's texts: the tests' one copy of each ------------------------
-# The strategy's name: the statistics window's title between pauses, and the
-# strategy of the records and the report.
-STRATEGY = "Tarvel"
-# How a run ended, in the records and the report.
-WON, LOST, TABLE_LIMIT, TIED = "Won", "Lost", "Table Limit", "Tied"
-# The date of the records, for a run on RUN_DATE.
-RUN_DAY = RUN_DATE.strftime("%d/%m/%Y")
-
-
-def countdown(minutes, seconds):
-    """The statistics window's title during a pause, with the time left."""
-    return f"Pause: {minutes:02d}:{seconds:02d}"
+# ---- the live run's texts: from tests/module_texts.py -----------------------------
+# The strategy's name, the outcome labels, the countdown, the window's caption
+# and icon and the report's default sender are imported above; the date of the
+# records, for a run on RUN_DATE:
+RUN_DAY = RUN_DATE.strftime(RECORD_DATE_FORMAT)
 
 
 def open_window(initial_balance):
     """The call that opens the statistics window, with its caption and icon."""
-    return call("Live_Graph.LiveGraph", "Live Stats", STRATEGY, "assets/Kestrune_logo.ico", initial_balance)
+    return call("Live_Graph.LiveGraph", WINDOW_CAPTION, STRATEGY, WINDOW_ICON, initial_balance)
 
 
 class LiveRun:

@@ -11,7 +11,7 @@ import Kestrune
 import Live_Graph
 import settings_form
 import Tarvel
-from live_run_fakes import LOST, STRATEGY, WON
+from live_run_fakes import DEFAULT_SENDER, LOST, STRATEGY, WON
 from virtual_clock import VirtualClock
 
 CASINO, TABLE = Kestrune.DEFAULT_CASINO, Kestrune.DEFAULT_TABLE
@@ -76,5 +76,5 @@ def test_a_whole_run_keeps_the_tracked_balance_equal_to_the_tables(session, caps
     assert open(settings_path).read() == ""
     (report,) = (folder / "records" / "outbox").glob("*.eml")
     message = email.message_from_bytes(report.read_bytes())
-    assert message["From"] == "support@tarvel.example" and message["To"] == "player@example.com"
+    assert message["From"] == DEFAULT_SENDER and message["To"] == "player@example.com"
     assert (folder / "chart.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"

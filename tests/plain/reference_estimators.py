@@ -9,6 +9,7 @@ benchmark replaces those attributes to feed both the same spins.
 
 import Kestrune
 import Percentages
+from module_texts import BASE_UNIT_NOTICE, PROBABILITY_NOTICE
 
 REPETITION = 10000
 
@@ -47,7 +48,7 @@ def Tarvel_Simulator(base_unit, initial_balance, goal, max_loss):
 
 def Tarvel_Percentage(base_unit, initial_balance, goal, max_loss, username, already_checked=False):
     if not already_checked:
-        print("Please wait while calculating the probability ...")
+        print(PROBABILITY_NOTICE)
     result = 0
     repetition = REPETITION
     for _ in range(repetition):
@@ -57,7 +58,7 @@ def Tarvel_Percentage(base_unit, initial_balance, goal, max_loss, username, alre
 
 
 def Tarvel_Optimal_Base_Unit(casino, table, currency, initial_balance, goal, max_loss, username):
-    print("Please wait while calculating the optimal base unit ...")
+    print(BASE_UNIT_NOTICE)
     percentages = []
     base_units = Kestrune.get_base_units(casino, table, currency)
     for base_unit in base_units:

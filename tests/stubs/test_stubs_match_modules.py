@@ -13,6 +13,7 @@ from pathlib import Path
 import pytest
 
 import Tarvel
+from module_texts import PROBABILITY_NOTICE
 from stub_files import STUBS, stub_functions, stub_public_names
 
 HOST_UI = Path(__file__).resolve().parents[2] / "host" / "ui"
@@ -165,7 +166,7 @@ def test_the_stub_default_of_already_checked_is_the_module_default(capsys):
     assert default.value is False
     # Without it the estimate announces itself, as with False.
     assert Tarvel.Tarvel_Percentage(1, 100, 0, 20, None) == 100.0
-    assert capsys.readouterr().out == "Please wait while calculating the probability ...\n"
+    assert capsys.readouterr().out == PROBABILITY_NOTICE + "\n"
 
 
 @pytest.mark.parametrize("module, name, args", functions_where(one_parameter=True))
