@@ -23,8 +23,12 @@ namespace common {
 // end runs our code without.
 inline bool thread_holds_interpreter() noexcept { return _PyThreadState_UncheckedGet() != nullptr; }
 
-// Never returns: the thread sleeps until the process ends.
-[[noreturn]] void park_exiting_thread() noexcept;
+// Never returns: the thread sleeps until the process ends. It is not
+// declared [[noreturn]]: before a call that never returns, a sanitizer build
+// clears the marks of the stack below it, and under a forced unwind that
+// stack still holds the marks of the frames being unwound, which the
+// clearing's own first write meets as an overflow.
+void park_exiting_thread() noexcept;
 
 // The first line of a cleanup that touches the interpreter.
 inline void park_unless_thread_holds_interpreter() noexcept
