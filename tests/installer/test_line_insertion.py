@@ -11,7 +11,7 @@ from pathlib import Path
 from types import SimpleNamespace
 
 import pytest
-from failing_writes import FailingWrites
+from wrapped_files import FailingWrites
 
 from module_texts import installer_error, target_not_found
 from platform_text import undecodable_byte

@@ -15,6 +15,7 @@ import tempfile
 import pytest
 
 from module_texts import installer_error
+from wrapped_files import CloseFailing
 
 REAL_OPEN = builtins.open
 BEFORE = "A\nb\n"
@@ -129,26 +130,6 @@ class InstallerOs:
         if "remove" in self.failing:
             raise self.failing["remove"]
         os.remove(path)
-
-
-class CloseFailing:
-    """The copy, open: every close() fails after closing it."""
-
-    def __init__(self, file, error):
-        self._file, self._error = file, error
-
-    def close(self):
-        self._file.close()
-        raise self._error
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *error):
-        self.close()
-
-    def __getattr__(self, name):
-        return getattr(self._file, name)
 
 
 def open_with_copy_close_failing(error):

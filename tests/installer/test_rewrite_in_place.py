@@ -16,7 +16,7 @@ import tempfile
 import textwrap
 
 import pytest
-from failing_writes import FailingWrites
+from wrapped_files import FailingWrites, RemovedWhenClosed
 from module_texts import installer_error
 
 REAL_OPEN = builtins.open
@@ -76,26 +76,6 @@ class PageRemovedAtTheSwap:
         if name == "replace" and os.path.exists(self.page):
             os.remove(self.page)
         return getattr(os, name)
-
-
-class RemovedWhenClosed:
-    """The page as read: another program removes it once it is read."""
-
-    def __init__(self, file, path):
-        self._file, self._path = file, path
-
-    def close(self):
-        self._file.close()
-        os.remove(self._path)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *error):
-        self.close()
-
-    def __getattr__(self, name):
-        return getattr(self._file, name)
 
 
 def fail(step, error):

@@ -14,7 +14,7 @@ import sys
 from pathlib import Path
 
 import pytest
-from failing_writes import FailingWrites
+from wrapped_files import FailingWrites
 from module_texts import installer_error
 
 HERE = Path(__file__).resolve().parent
