@@ -92,7 +92,7 @@ struct WatchedBuiltins {
     int watches = 0;            // BuiltinsWatch objects that took the watcher
     // Borrowed, both kept for the process; NULL when watches is 0.
     PyObject* dict = nullptr;              // the module's builtins
-    PyObject* module_namespace = nullptr;  // the module's namespace (NULL in a module without a frame)
+    PyObject* module_namespace = nullptr;  // the module's namespace
 };
 WatchedBuiltins builtins_state;
 
@@ -118,10 +118,8 @@ void builtins_changed(PyDict_WatchEvent event, PyObject* dict, PyObject* key) no
 // strs, so that no look-up of round may run code.
 bool finds_own_round(PyObject* module_namespace, PyObject* builtins) noexcept
 {
-    if (module_namespace != nullptr) {
-        if (!only_exact_str_keys(module_namespace)) return false;
-        if (PyDict_GetItemWithError(module_namespace, common::names::round.get()) != nullptr) return false;
-    }
+    if (!only_exact_str_keys(module_namespace)) return false;
+    if (PyDict_GetItemWithError(module_namespace, common::names::round.get()) != nullptr) return false;
     if (!only_exact_str_keys(builtins)) return false;
     // With exact-str keys the look-up runs no code and cannot fail.
     return common::is_interpreter_builtin(PyDict_GetItemWithError(builtins, common::names::round.get()),
@@ -148,11 +146,16 @@ BuiltinsWatch::BuiltinsWatch() noexcept
         PyErr_Clear();
         return;
     }
-    if (!take_watcher()) return;
+    // Set when the module executed, before any of its functions existed.
     PyObject* module_namespace = common::module_state.globals;
-    if (PyDict_Watch(watcher_id, dict) < 0 || (module_namespace != nullptr && PyDict_Watch(watcher_id, module_namespace) < 0)) {
-        // Only a dict can be watched, and both are dicts: nothing is left watched
-        // that a call in progress does not read.
+    if (module_namespace == nullptr) return;
+    if (!take_watcher()) return;
+    if (PyDict_Watch(watcher_id, dict) < 0) {
+        PyErr_Clear();
+        give_back_watcher();
+        return;
+    }
+    if (PyDict_Watch(watcher_id, module_namespace) < 0) {
         PyErr_Clear();
         unwatch_unless_read(dict, nullptr);
         give_back_watcher();
@@ -175,7 +178,7 @@ BuiltinsWatch::~BuiltinsWatch()
     PyObject* dict = std::exchange(builtins_state.dict, nullptr);
     PyObject* module_namespace = std::exchange(builtins_state.module_namespace, nullptr);
     unwatch_unless_read(dict, nullptr);
-    if (module_namespace != nullptr) unwatch_unless_read(module_namespace, nullptr);
+    unwatch_unless_read(module_namespace, nullptr);
     give_back_watcher();
     PyErr_SetRaisedException(pending.release());
 }
