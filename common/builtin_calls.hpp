@@ -1,4 +1,4 @@
-// Calls of the built-ins len, list, reversed, range and enumerate, as the
+// Calls of the built-ins len, list, reversed and range, as the
 // module's code makes them: each looked up at its use (the module's
 // namespace, then its builtins), and stood in for by the C API only while
 // the look-up finds the interpreter's own; a replacement is called, and its
@@ -16,9 +16,6 @@ namespace common {
 
 // len(value) <op> bound, as an `if` tests it.
 bool length_compares(Handle value, int op, long bound);
-
-// list(value)
-Ref listed(Handle value);
 
 // The built-in type `name` as the module's code finds it, and whether it is
 // the interpreter's own `type`, for a fast path that may stand in for it

@@ -337,8 +337,10 @@ void write_the_copy(Copy& copy)
 {
     call_method(copy.os, common::names::close, copy.descriptor);
     copy.descriptor_closed = true;
-    common::with_open(copy.temporary, names::str_w, [&](Handle file) {
-        copy.file = Ref::borrow(file.get());
+    // What open gave is kept for discard_the_copy, which closes it even when
+    // the block failed to enter (Windows removes no file that is open).
+    copy.file = common::opened(copy.temporary, names::str_w);
+    common::with_block(copy.file, [&](Handle file) {
         write_pieces(copy.pieces, file);
         call_method(file, names::flush);
         Ref number = call_method(file, names::fileno);

@@ -85,7 +85,7 @@ bool is_code(Handle option, const Option& row)
 Ref listed_codes()
 {
     Ref shown = check(PyList_New(0));
-    for (const Option& option : options) common::append_to(shown, check(PyObject_Repr(option.code.get())));
+    for (const Option& option : options) check_status(PyList_Append(shown.get(), check(PyObject_Repr(option.code.get())).get()));
     return check(PyUnicode_Join(names::str_comma_space.get(), shown.get()));
 }
 

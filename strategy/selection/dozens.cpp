@@ -143,7 +143,7 @@ PyObject* last_two_hit(PyObject*, PyObject* argument)
             // `not collected` asks a list the code made: no code runs.
             const Py_ssize_t size = PyList_GET_SIZE(collected.get());
             if (size == 0 || common::not_equal(entry, PyList_GET_ITEM(collected.get(), size - 1))) {
-                common::append_to(collected, entry);
+                check_status(PyList_Append(collected.get(), entry));
             }
             return true;
         });

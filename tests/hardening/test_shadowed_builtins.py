@@ -116,13 +116,13 @@ CASES = [
 ESTIMATORS = {"Tarvel_Simulator", "Tarvel_Percentage", "Tarvel_Optimal_Base_Unit"}
 
 
-def run_side(module, function, args, name, wheel_hook=None):
+def run_side(module, function, args, name, wheel_hook=None, make_stand_in=stand_in):
     """function(*args) of `module` with `name` shadowed in its namespace,
     on a host of its own: the outcome, the stand-in's log, the host's log."""
     log = []
     asked, kestrune, timing = host_side()
     with pytest.MonkeyPatch.context() as mp:
-        mp.setattr(module, name, stand_in(name, log), raising=False)
+        mp.setattr(module, name, make_stand_in(name, log), raising=False)
         mp.setattr(module, "Kestrune", kestrune, raising=False)
         mp.setattr(module, "time", timing, raising=False)
         mp.setattr(module, "Percentages", Wheel(*(wheel_hook or ())), raising=False)
@@ -160,6 +160,19 @@ def test_a_round_shadowed_mid_run_is_obeyed_from_the_next_rounding(plain):
                             wheel_hook=(3, lambda: setattr(plain.estimators, "round", stand_in("round", log))))
     assert module_result == plain_result
     assert module_log == log and len(log) > 2
+
+
+def test_a_range_that_yields_no_position_leaves_the_pattern_answer_unbound(plain):
+    """The history read's loop body never runs: the code after it finds
+    `found` unassigned, as the plain function does."""
+    def empty_range(name, log):
+        return lambda *args: log.append((name, repr(args))) or []
+
+    args = ("Orvane", "T", "FTW", [], True)
+    got = run_side(Tarvel, "bet_on_dozens", args, "range", make_stand_in=empty_range)
+    assert got == run_side(plain.functions, "bet_on_dozens", args, "range", make_stand_in=empty_range)
+    assert got[0] == ("raised", repr(UnboundLocalError(
+        "cannot access local variable 'found' where it is not associated with a value")))
 
 
 def test_open_patched_on_the_module_is_the_one_read(plain, tmp_path):
