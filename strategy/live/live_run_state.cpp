@@ -25,10 +25,11 @@ void choose_dozens(RunState& run)
     run.results = results;
 }
 
+// Both lists are the run's own.
 void add_sample(RunState& run)
 {
-    common::append_to(run.spins, check(PyLong_FromLongLong(run.spins_counted)));
-    common::append_to(run.balances, run.balance);
+    common::check_status(PyList_Append(run.spins.get(), check(PyLong_FromLongLong(run.spins_counted)).get()));
+    common::check_status(PyList_Append(run.balances.get(), run.balance.get()));
 }
 
 bool live_stats(const RunState& run) { return common::truth(run.args.liveStats); }
