@@ -56,7 +56,7 @@ Ref optimal_base_unit(Handle casino, Handle table, Handle currency, Handle initi
                         ? common::call(global(names::Tarvel_Percentage), base_unit, initial_balance, goal, max_loss,
                                        username, Py_True)
                         : not_admissible;
-        common::append_to(percentages, entry);
+        common::check_status(PyList_Append(percentages.get(), entry.get()));
     }
     if (PyErr_Occurred()) common::throw_python_error();
 
