@@ -38,14 +38,18 @@ inline Ref list_of(std::initializer_list<Handle> values)
     return list;
 }
 
-// sequence.append(item): straight onto an exact list, else by its method.
-inline void append_to(Handle sequence, Handle value)
+// sequence.append(make_item()), as the interpreted call makes it: a
+// sequence that is no exact list has its append read before the item is
+// made (which may run code); an exact list takes the item straight.
+template <class MakeItem>
+void append_to(Handle sequence, MakeItem&& make_item)
 {
     if (PyList_CheckExact(sequence.get())) {
-        check_status(PyList_Append(sequence, value));
+        check_status(PyList_Append(sequence, make_item().get()));
         return;
     }
-    call_method(sequence, names::append, value);
+    Ref append = get_attribute(sequence, names::append);
+    call(append, make_item());
 }
 
 }  // namespace common

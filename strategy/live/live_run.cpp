@@ -213,12 +213,7 @@ Ref dozen_of_result(const RunState& run)
 // append read before get_dozen runs, as the interpreted call reads it.
 void append_dozen(RunState& run)
 {
-    if (PyList_CheckExact(run.results.get())) {
-        common::append_to(run.results, dozen_of_result(run));
-        return;
-    }
-    Ref append = common::get_attribute(run.results, common::names::append);
-    common::call(append, dozen_of_result(run));
+    common::append_to(run.results, [&] { return dozen_of_result(run); });
 }
 
 void settle(RunState& run)

@@ -166,13 +166,7 @@ Ref oldest_first(Handle results)
 void read_into(Handle results, Handle casino, Handle table, Handle position)
 {
     Ref result = host(names::result_check, casino, table, position);
-    auto dozen = [&] { return common::call(global(names::get_dozen), result); };
-    if (PyList_CheckExact(results.get())) {
-        common::append_to(results, dozen());
-        return;
-    }
-    Ref append = common::get_attribute(results, common::names::append);
-    common::call(append, dozen());
+    common::append_to(results, [&] { return common::call(global(names::get_dozen), result); });
 }
 
 constexpr long first_position = 1, past_last_position = 14;
