@@ -68,6 +68,9 @@ bool is_no_pause_value(Handle value)
     return false;
 }
 
+// data.get(key)
+Ref setting(Handle data, Name& key) { return common::call_method(data, names::get, Handle(key)); }
+
 }  // namespace
 
 Ref run_settings_from(Handle data)
@@ -96,9 +99,9 @@ constexpr common::EntryPoint process_data_entry{"Tarvel.process_data", {"data"}}
 PyObject* process_data(PyObject*, PyObject* argument)
 {
     return process_data_entry.call(argument, [](Handle data) {
-        Ref pause_value = common::call_method(data, names::get, names::pause);
-        Ref mins_value = common::call_method(data, names::get, names::mins);
-        Ref option_value = common::call_method(data, names::get, names::options_Tarvel);
+        Ref pause_value = setting(data, names::pause);
+        Ref mins_value = setting(data, names::mins);
+        Ref option_value = setting(data, names::options_Tarvel);
         return check(PyTuple_Pack(3, pause_value.get(), mins_value.get(), option_value.get()));
     });
 }
