@@ -22,7 +22,7 @@ sys._MEIPASS = harness.workdir("installer-unpack")
 import Add_strategy_Tarvel as installer  # noqa: E402
 del sys._MEIPASS
 
-OPERATIONS = INSTALLER_FUNCTIONS
+OPERATIONS = list(INSTALLER_FUNCTIONS)  # atheris picks from a list only
 WORKDIR = harness.workdir("installer")
 OURS = os.path.join(WORKDIR, "module")
 THEIRS = os.path.join(WORKDIR, "rendering")

@@ -14,7 +14,7 @@ import Tarvel
 
 def test_one_input(data):
     fdp = atheris.FuzzedDataProvider(data)
-    name = fdp.PickValueInList(["get_dozen"] + PATTERNS)
+    name = fdp.PickValueInList(["get_dozen", *PATTERNS])
     recipe = any_recipe(fdp) if name == "get_dozen" else history_recipe(fdp)
 
     argument = make(recipe)

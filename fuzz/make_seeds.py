@@ -87,7 +87,7 @@ def suite_list(path, name):
 
 def patterns():
     from fuzz_patterns import PATTERNS
-    PATTERN_NAMES = ["get_dozen"] + PATTERNS
+    PATTERN_NAMES = ["get_dozen", *PATTERNS]
     for name, history, _ in suite_list("tests/dozens/test_dozens.py", "PATTERNS"):
         seed = Seed().pick(name, PATTERN_NAMES).history(history)
         fdp = atheris.FuzzedDataProvider(seed.data())
