@@ -68,9 +68,7 @@ Ref global_in(Handle globals, Name& name)
 
 Ref builtin(Name& name)
 {
-    if (module_state.globals != nullptr) {
-        if (Ref found = found_in(module_state.globals, name)) return found;
-    }
+    if (module_state.globals != nullptr) return global_in(module_state.globals, name);
     if (Ref found = found_in(builtins_namespace(), name)) return found;
     raise_name_error(name);
 }
