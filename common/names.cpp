@@ -68,7 +68,9 @@ Ref global_in(Handle globals, Name& name)
 
 Ref builtin(Name& name)
 {
-    if (module_state.globals != nullptr) return global_in(module_state.globals, name);
+    if (module_state.globals != nullptr) {
+        if (Ref found = found_in(module_state.globals, name)) return found;
+    }
     if (Ref found = found_in(builtins_namespace(), name)) return found;
     raise_name_error(name);
 }
